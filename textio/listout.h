@@ -8,6 +8,19 @@
 
 namespace textio {
 
-struct ListWriteState;  // defined with the writer
+// The state of one list-directed output statement.
+struct ListWriteState {
+  std::int32_t unit = 0;
+  std::int32_t column = 0;
+  std::int32_t lineLength = 80;
+  bool leadingBlankPending = true;
+  enum class Kind : std::uint8_t { none, character, numeric } previousKind = Kind::none;
+  Condition condition;  // the first condition met; later calls do nothing
+};
+
+ListWriteState beginListWrite(std::int32_t unit);
+Condition putCharacterItem(ListWriteState& state, const char* chars, std::size_t length);
+Condition putSingleItem(ListWriteState& state, float value);
+Condition endListWrite(ListWriteState& state);
 
 }  // namespace textio

@@ -36,4 +36,10 @@ void restoreConsole() noexcept;
 // not consumed.
 bool keyPending();
 
+// The final key wait: returns once keyPending() would be true, blocking
+// rather than spinning; returns at once when the process has no
+// controlling terminal.  The terminal is put into non-canonical mode without
+// echo only for the wait and restored on every way out.
+void waitForKey();
+
 }  // namespace textio
