@@ -1,1 +1,83 @@
 #include "explore/probe.h"
+
+#include <bit>
+
+#include "explore/arith.h"
+
+namespace explore {
+namespace {
+
+constexpr std::uint32_t signMask = 0x80000000u;
+constexpr std::uint32_t exponentMask = 0x7f800000u;
+constexpr std::uint32_t mantissaMask = 0x007fffffu;
+constexpr std::uint32_t quietBit = 0x00400000u;
+constexpr std::uint32_t halfExponentField = 126u << 23;  // the field of [0.5, 1)
+
+std::uint32_t bitsOf(float x) noexcept { return std::bit_cast<std::uint32_t>(x); }
+float singleOf(std::uint32_t bits) noexcept { return std::bit_cast<float>(bits); }
+std::uint32_t exponentField(std::uint32_t bits) noexcept { return (bits & exponentMask) >> 23; }
+
+// Position of the highest set bit of a non-zero subnormal's fraction field.
+int leadingBit(std::uint32_t mantissa) noexcept { return 31 - std::countl_zero(mantissa); }
+
+}  // namespace
+
+std::int32_t exponent(float x) noexcept {
+  const std::uint32_t bits = bitsOf(x);
+  const std::uint32_t field = exponentField(bits);
+  const std::uint32_t mantissa = bits & mantissaMask;
+  if (field == 0xff || (field == 0 && mantissa == 0)) return 0;
+  if (field != 0) return static_cast<std::int32_t>(field) - 126;
+  // Subnormal: M * 2^-149 with its leading bit at position p is
+  // (1.xxx) * 2^(p - 149), which is (0.1xxx) * 2^(p - 148).
+  return leadingBit(mantissa) - 148;
+}
+
+float fraction(float x) noexcept {
+  const std::uint32_t bits = bitsOf(x);
+  const std::uint32_t field = exponentField(bits);
+  const std::uint32_t mantissa = bits & mantissaMask;
+  if (field == 0xff) return mantissa != 0 ? singleOf(bits | quietBit) : x;
+  if (field == 0 && mantissa == 0) return x;
+  std::uint32_t fractionField = mantissa;
+  if (field == 0) {
+    // Normalise: shift the leading bit up to the hidden position and drop it.
+    fractionField = (mantissa << (23 - leadingBit(mantissa))) & mantissaMask;
+  }
+  return singleOf((bits & signMask) | halfExponentField | fractionField);
+}
+
+float ULP(float x) noexcept {
+  const int k = exponent(x) - 24;  // the ULP is 2^k, -172 <= k <= 104
+  if (k >= -126) return singleOf(static_cast<std::uint32_t>(k + 127) << 23);
+  if (k >= -149) return singleOf(1u << (k + 149));
+  // 2^-150 is halfway between 0 and 2^-149 and goes to the even side; every
+  // smaller power of two is nearer to 0.
+  return 0.0f;
+}
+
+Probes probes(float x, float ulp) noexcept {
+  Probes p;
+  p.x1 = addSingle(x, ulp);
+  p.x2 = addSingle(x, multiplySingle(ulp, 0.5f));
+  p.x3 = addSingle(x, multiplySingle(ulp, 0.25f));
+  return p;
+}
+
+std::int32_t digitCount(std::int32_t n) noexcept {
+  // Counted on the magnitude in 64 bits so that -2^31 is no special case.
+  std::int64_t magnitude = n < 0 ? -static_cast<std::int64_t>(n) : n;
+  std::int32_t count = n < 0 ? 2 : 1;
+  while (magnitude >= 10) {
+    magnitude /= 10;
+    ++count;
+  }
+  return count;
+}
+
+std::int32_t rangeCount(float xStart, float xEnd, float xStep) noexcept {
+  const float reach = subtractSingle(addSingle(xEnd, xStep), xStart);
+  return countFromQuotient(divideSingle(reach, xStep));
+}
+
+}  // namespace explore
