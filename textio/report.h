@@ -1,17 +1,90 @@
 // Run-time error reports and the console control events.
+//
+// A report is assembled in one fixed buffer without touching the heap and
+// written to the error stream (fd 2) in a single write, so that it can be
+// produced from the console control thread while the program's thread is
+// blocked anywhere, and so that it never mixes with other output.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
 
 #include "textio/condition.h"
 
 namespace textio {
 
-// Reports the condition on the error stream; a severe message closes the
-// units and ends the process with the message number as exit status.
+enum class Severity : std::uint8_t { none = 0, info = 1, warning = 2, error = 3, severe = 4 };
+
+// One entry of the message catalogue; `text` is a printf-style template
+// whose %d is the unit number and %s the unit's file name (or, for 200,
+// the event word).
+struct Message {
+  int number;
+  Severity severity;
+  const char* text;
+};
+
+// The catalogue entry of `number`, or nullptr when it has none.
+const Message* findMessage(int number) noexcept;
+
+// Size of the buffer a report is assembled in; a longer traceback is cut.
+inline constexpr std::size_t reportBufferSize = 16384;
+
+// Append-only text of at most reportBufferSize bytes; whatever does not fit
+// is dropped.  No allocation, no locale, no stdio: usable from any thread
+// at any moment.
+class ReportBuffer {
+ public:
+  void append(std::string_view text) noexcept;
+  void appendDecimal(long long value) noexcept;
+  // At least `minDigits` upper-case hexadecimal digits.
+  void appendHex(std::uintptr_t value, int minDigits) noexcept;
+  // The text cut to `width` and padded with blanks on the right (%-W.Ws)
+  // or on the left (%W.Ws).
+  void appendLeft(std::string_view text, std::size_t width) noexcept;
+  void appendRight(std::string_view text, std::size_t width) noexcept;
+  // A catalogue template: %d and %i take `number`, %s takes `text`.
+  void appendTemplate(const char* format, long long number, std::string_view text) noexcept;
+
+  std::string_view view() const noexcept { return {data_, length_}; }
+
+ private:
+  char data_[reportBufferSize];
+  std::size_t length_ = 0;
+};
+
+// The system error line "runerr: <system text>" with its line end.
+void appendSystemErrorLine(ReportBuffer& buffer, int osError) noexcept;
+
+// The report line: prefix of the message's severity, the message text with
+// the unit and file name filled in, CR LF.  A number without catalogue
+// entry is reported as severe with an empty text.
+void appendReportLine(ReportBuffer& buffer, int message, long long unit,
+                      std::string_view fileName) noexcept;
+
+// The traceback of the calling thread: header line and one line per frame,
+// innermost first.
+void appendTraceback(ReportBuffer& buffer) noexcept;
+
+// Reports the condition on the error stream: the system error line when an
+// error code is attached, the report line, the traceback.  Every message a
+// statement can raise is severe, so the units are then closed and the
+// process ends with the message number as exit status.
 [[noreturn]] void reportCondition(const Condition& condition);
 
-// Routes the interrupt, break and hang-up signals to a thread of their own,
-// which reports them and ends the run.  Called once, before the first
-// statement.
+enum class ControlEvent : std::uint8_t { interrupt, breakKey, windowClose };
+
+// Reports message 200 for the event with the traceback of the calling
+// thread, closes the units, restores the terminal and ends the process with
+// the event's status (0, 1, 2).
+[[noreturn]] void reportControlEvent(ControlEvent event);
+
+// Blocks the interrupt, quit, hang-up and termination signals in the
+// calling thread and hands them to a thread of their own, which reports
+// them and ends the run; ignores SIGPIPE so that a closed output becomes a
+// write error.  Called once, before any other thread exists and before the
+// first statement.
 void installConsoleControlHandler();
 
 }  // namespace textio
