@@ -1,1 +1,138 @@
 #include "textio/listout.h"
+
+#include <algorithm>
+
+#include "textio/numedit.h"
+#include "textio/units.h"
+
+namespace textio {
+namespace {
+
+constexpr int recordOverflow = 66;
+constexpr std::int32_t singleFieldWidth = 15;
+// 1PG15.7E2 with zero in exponential form.
+constexpr RealFieldSpec singleField{singleFieldWidth, 7, 2, 1, false};
+
+std::int32_t room(const ListWriteState& state) noexcept { return state.lineLength - state.column; }
+
+// The record being built lives in the unit's record buffer; state.column is
+// its current position.
+Condition placeOnLine(ListWriteState& state, RecordBuffer& record, const char* chars, std::size_t length) noexcept {
+  record.position = static_cast<std::size_t>(state.column);
+  if (!makeRoom(record, length)) return {recordOverflow, state.unit, 0};
+  placeCharacters(record, chars, length);
+  state.column += static_cast<std::int32_t>(length);
+  return {};
+}
+
+Condition placeBlank(ListWriteState& state, RecordBuffer& record) noexcept {
+  return placeOnLine(state, record, " ", 1);
+}
+
+void startRecord(ListWriteState& state, RecordBuffer& record) noexcept {
+  beginRecord(record);
+  state.column = 0;
+  state.leadingBlankPending = true;
+  state.previousKind = ListWriteState::Kind::none;
+}
+
+Condition finishLine(ListWriteState& state, RecordBuffer& record) noexcept {
+  record.highWater = static_cast<std::size_t>(state.column);  // trailing blanks included
+  Condition c = putRecord(state.unit, record.data, record.highWater, false);
+  startRecord(state, record);
+  return c;
+}
+
+// Keeps the first condition: later calls of the statement do nothing.
+Condition remember(ListWriteState& state, Condition c) noexcept {
+  if (c) state.condition = c;
+  return c;
+}
+
+RecordBuffer* recordOf(ListWriteState& state) noexcept {
+  RecordBuffer* record = recordBuffer(state.unit);
+  if (record == nullptr) remember(state, {recordOverflow, state.unit, 0});
+  return record;
+}
+
+// A text that does not fit the rest of the line goes to a new record, after
+// its leading blank; one longer than a whole line is split over as many
+// records as it needs, each with its leading blank.
+Condition placeLongText(ListWriteState& state, RecordBuffer& record, const char* chars, std::size_t length) noexcept {
+  if (state.column > 0) {
+    if (Condition c = finishLine(state, record)) return c;
+  }
+  for (;;) {
+    if (Condition c = placeBlank(state, record)) return c;
+    state.leadingBlankPending = false;
+    auto rest = static_cast<std::size_t>(std::max(room(state), 0));
+    if (length <= rest) return placeOnLine(state, record, chars, length);
+    if (Condition c = placeOnLine(state, record, chars, rest)) return c;
+    chars += rest;
+    length -= rest;
+    if (Condition c = finishLine(state, record)) return c;
+  }
+}
+
+Condition placeText(ListWriteState& state, RecordBuffer& record, const char* chars, std::size_t length) noexcept {
+  auto fits = [&] { return room(state) >= 0 && length <= static_cast<std::size_t>(room(state)); };
+  if (state.leadingBlankPending && fits() && room(state) > 1) {
+    if (Condition c = placeBlank(state, record)) return c;
+    state.leadingBlankPending = false;
+  }
+  if (state.previousKind == ListWriteState::Kind::numeric && room(state) > 0) {
+    if (Condition c = placeBlank(state, record)) return c;
+  }
+  if (fits()) return placeOnLine(state, record, chars, length);
+  return placeLongText(state, record, chars, length);
+}
+
+}  // namespace
+
+ListWriteState beginListWrite(std::int32_t unit) {
+  ListWriteState state;
+  state.unit = unit;
+  state.lineLength = listLineLength;
+  if (RecordBuffer* record = recordOf(state)) startRecord(state, *record);
+  return state;
+}
+
+Condition putCharacterItem(ListWriteState& state, const char* chars, std::size_t length) {
+  if (state.condition) return state.condition;
+  RecordBuffer* record = recordOf(state);
+  if (record == nullptr) return state.condition;
+  Condition c = placeText(state, *record, chars, length);
+  state.previousKind = ListWriteState::Kind::character;
+  return remember(state, c);
+}
+
+Condition putSingleItem(ListWriteState& state, float value) {
+  if (state.condition) return state.condition;
+  RecordBuffer* record = recordOf(state);
+  if (record == nullptr) return state.condition;
+  if (room(state) < singleFieldWidth && state.column > 0) {
+    if (Condition c = finishLine(state, *record)) return remember(state, c);
+  }
+  record->position = static_cast<std::size_t>(state.column);
+  if (!makeRoom(*record, singleFieldWidth)) return remember(state, {recordOverflow, state.unit, 0});
+  // The field's own leading blanks separate it from what stands before it,
+  // and serve as the record's leading blank.
+  editReal(value, singleField, record->data + record->position);
+  advance(*record, singleFieldWidth);
+  state.column += singleFieldWidth;
+  state.leadingBlankPending = false;
+  state.previousKind = ListWriteState::Kind::numeric;
+  return {};
+}
+
+Condition endListWrite(ListWriteState& state) {
+  if (state.condition) return state.condition;
+  RecordBuffer* record = recordOf(state);
+  if (record == nullptr) return state.condition;
+  if (state.column == 0 && state.leadingBlankPending) {
+    if (Condition c = placeBlank(state, *record)) return remember(state, c);
+  }
+  return remember(state, finishLine(state, *record));
+}
+
+}  // namespace textio
