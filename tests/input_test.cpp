@@ -1,0 +1,305 @@
+// The console record source and the format-directed character reads (S2,
+// S32): record boundaries, padding and truncation, end of input, read
+// failures, buffer growth, and what the reads leave on the descriptor.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/input_feed.h"
+#include "textio/input.h"
+
+namespace {
+
+using textio::Condition;
+using textio::ConsoleReadMode;
+using ulpxtest::ConsoleFeed;
+
+// Reads one record through a field of `width` into a target of `length`.
+std::string readField(std::size_t length, std::size_t width, Condition& c) {
+  std::string target(length, '#');
+  c = textio::readCharacter(target.data(), length, width);
+  return target;
+}
+
+std::string readField(std::size_t length, std::size_t width) {
+  Condition c;
+  std::string field = readField(length, width, c);
+  EXPECT_EQ(c.message, 0);
+  return field;
+}
+
+std::string padded(std::string text, std::size_t length) {
+  text.resize(length, ' ');
+  return text;
+}
+
+// A line whose every position is recognisable.
+std::string patternLine(std::size_t length) {
+  std::string line(length, ' ');
+  for (std::size_t i = 0; i < length; ++i) line[i] = static_cast<char>('!' + (i * 7 + i / 94) % 94);
+  return line;
+}
+
+struct FieldCase {
+  std::string input;
+  std::size_t length;
+  std::size_t width;
+  std::string expected;
+};
+
+TEST(CharacterRead, FieldOfRecord) {
+  const std::string name300 = patternLine(300);
+  const std::vector<FieldCase> cases = {
+      // S2: the first 260 characters, blank-padded, everything kept.
+      {"  lead\tand, comma \n", 260, 260, padded("  lead\tand, comma ", 260)},
+      {name300 + "\n", 260, 260, name300.substr(0, 260)},
+      {"\n", 260, 260, std::string(260, ' ')},
+      {"ab\r\r\n", 260, 260, padded("ab\r", 260)},
+      {"ab\r\n", 260, 260, padded("ab", 260)},
+      {"ab\rc\n", 260, 260, padded("ab\rc", 260)},
+      {"\x1a" "z\n", 260, 260, padded("\x1a" "z", 260)},
+      {std::string("a\0b\xff", 4) + "\n", 260, 260, padded(std::string("a\0b\xff", 4), 260)},
+      {"no line end", 260, 260, padded("no line end", 260)},
+      {"cr before the end\r", 260, 260, padded("cr before the end", 260)},
+      // S32: the first character, or a blank.
+      {"yes\n", 1, 1, "y"},
+      {"\n", 1, 1, " "},
+      {"\r\n", 1, 1, " "},
+      {"\r\r\n", 1, 1, "\r"},
+      // A field wider than the target gives its rightmost characters ...
+      {"abcdefghij\n", 5, 8, "defgh"},
+      {"abcdef\n", 5, 8, "def  "},
+      {"ab\n", 5, 8, "     "},
+      // ... a narrower one is followed by blanks.
+      {"abcdef\n", 5, 3, "abc  "},
+      {"a\n", 5, 3, "a    "},
+      {"abc\n", 3, 0, "   "},
+  };
+  for (const FieldCase& item : cases) {
+    SCOPED_TRACE(item.input.substr(0, 40));
+    ConsoleFeed feed(item.input);
+    EXPECT_EQ(readField(item.length, item.width), item.expected);
+  }
+}
+
+TEST(CharacterRead, EndOfInputAtEachRead) {
+  for (const std::string input : {"", "one\n", "one\ntwo\n", "one\ntwo"}) {
+    SCOPED_TRACE(input);
+    ConsoleFeed feed(input);
+    std::size_t lines = 0;
+    Condition c;
+    while (true) {
+      readField(4, 4, c);
+      if (c.message != 0) break;
+      ++lines;
+      ASSERT_LE(lines, 2u);
+    }
+    EXPECT_EQ(c.message, 24);
+    EXPECT_EQ(c.unit, -4);
+    EXPECT_EQ(c.osError, 0);
+    EXPECT_EQ(lines, static_cast<std::size_t>(std::count(input.begin(), input.end(), '\n')) +
+                         (!input.empty() && input.back() != '\n'));
+    // End of input stays the end.
+    readField(4, 4, c);
+    EXPECT_EQ(c.message, 24);
+  }
+}
+
+// A file name line of 1 MiB: the buffer grows as often as needed, and the
+// next read starts exactly at the following line.
+TEST(CharacterRead, VeryLongLine) {
+  const std::string line = patternLine(std::size_t{1} << 20);
+  for (ConsoleReadMode mode : {ConsoleReadMode::singleBytes, ConsoleReadMode::wholeLines}) {
+    ConsoleFeed feed(line + "\r\nnext\n", mode);
+    EXPECT_EQ(readField(260, 260), line.substr(0, 260));
+    EXPECT_EQ(readField(4, 4), "next");
+  }
+  ConsoleFeed feed(line + "\n", ConsoleReadMode::wholeLines);
+  std::string whole(line.size() + 1, '#');
+  ASSERT_EQ(textio::readCharacter(whole.data(), whole.size(), whole.size()).message, 0);
+  EXPECT_EQ(whole, line + " ");
+}
+
+// Whole-line requests may return several lines; those after the first stay
+// buffered for the following reads, and nothing is lost at the end.
+TEST(RecordSource, WholeLineRequestsKeepTheFollowingLines) {
+  ConsoleFeed feed("first\r\n\nthird\n1 2\n3\nlast", ConsoleReadMode::wholeLines);
+  EXPECT_EQ(readField(6, 6), "first ");
+  EXPECT_EQ(readField(6, 6), "      ");
+  EXPECT_EQ(readField(6, 6), "third ");
+  float a = 0, b = 0, c = 0;
+  float* const targets[3] = {&a, &b, &c};
+  EXPECT_EQ(textio::readSingles(targets, 3).message, 0);
+  EXPECT_EQ(a, 1.0f);
+  EXPECT_EQ(b, 2.0f);
+  EXPECT_EQ(c, 3.0f);
+  EXPECT_EQ(readField(6, 6), "last  ");
+  Condition end;
+  readField(6, 6, end);
+  EXPECT_EQ(end.message, 24);
+}
+
+// On a pipe the reads take bytes up to the line end of their last record
+// and no further: whoever reads the descriptor next gets the rest.
+TEST(RecordSource, NeverReadsPastItsLineOnAPipe) {
+  struct Case {
+    std::string input;
+    bool list;  // a list-directed read, else a character read
+    std::string rest;
+  };
+  const std::vector<Case> cases = {
+      {"name\nrest of input\n", false, "rest of input\n"},
+      {"name\r\n\r\n", false, "\r\n"},
+      {"1 2 3\nmore\n", true, "more\n"},
+      {"1\n\n2,\n3 4 5\n6\n", true, "6\n"},
+      {"1 2 /\n7 8 9\n", true, "7 8 9\n"},
+      {"1 2 3", true, ""},
+  };
+  for (const Case& item : cases) {
+    SCOPED_TRACE(item.input);
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_TRUE(ulpxtest::writeAll(ends[1], item.input));
+    ::close(ends[1]);
+    textio::attachConsoleInput(ends[0]);
+    if (item.list) {
+      float x[3];
+      float* const targets[3] = {&x[0], &x[1], &x[2]};
+      EXPECT_EQ(textio::readSingles(targets, 3).message, 0);
+    } else {
+      readField(4, 4);
+    }
+    EXPECT_EQ(ulpxtest::readRest(ends[0]), item.rest);
+    textio::resetConsoleInput();
+    ::close(ends[0]);
+  }
+}
+
+// A descriptor that cannot be read gives message 39 with the system's code.
+TEST(RecordSource, ReadFailureKeepsTheErrorCode) {
+  struct Case {
+    const char* what;
+    int fd;
+    int error;
+  };
+  const int directory = ::open("/", O_RDONLY | O_DIRECTORY);
+  const int writeOnly = ::open("/dev/null", O_WRONLY);
+  ASSERT_GE(directory, 0);
+  ASSERT_GE(writeOnly, 0);
+  for (const Case& item : {Case{"directory", directory, EISDIR}, Case{"write-only", writeOnly, EBADF},
+                           Case{"closed", 987, EBADF}}) {
+    SCOPED_TRACE(item.what);
+    for (ConsoleReadMode mode : {ConsoleReadMode::automatic, ConsoleReadMode::wholeLines}) {
+      textio::attachConsoleInput(item.fd, mode);
+      Condition c;
+      readField(1, 1, c);
+      EXPECT_EQ(c.message, 39);
+      EXPECT_EQ(c.unit, -4);
+      EXPECT_EQ(c.osError, item.error);
+      float x = 5.0f;
+      float* const target[1] = {&x};
+      c = textio::readSingles(target, 1);
+      EXPECT_EQ(c.message, 39);
+      EXPECT_EQ(c.osError, item.error);
+      EXPECT_EQ(x, 5.0f);
+    }
+  }
+  textio::resetConsoleInput();
+  ::close(directory);
+  ::close(writeOnly);
+}
+
+// Growth that the allocator refuses gives message 98; lines that fit the
+// buffer already held are still read.
+std::size_t allocationLimit = 0;
+void* limitedReallocate(void* block, std::size_t size) noexcept {
+  return size > allocationLimit ? nullptr : std::realloc(block, size);
+}
+
+TEST(RecordSource, OutOfMemoryForALongerLine) {
+  allocationLimit = 4096;
+  textio::setInputBufferReallocate(limitedReallocate);
+  {
+    const std::string fits = patternLine(4000);
+    ConsoleFeed feed(fits + "\n" + patternLine(5000) + "\n");
+    EXPECT_EQ(readField(260, 260), fits.substr(0, 260));
+    Condition c;
+    readField(260, 260, c);
+    EXPECT_EQ(c.message, 98);
+    EXPECT_EQ(c.unit, -4);
+    EXPECT_EQ(c.osError, 0);
+  }
+  {
+    ConsoleFeed feed(std::string(5000, ' ') + "1 2 3\n");
+    float x[3] = {7, 8, 9};
+    float* const targets[3] = {&x[0], &x[1], &x[2]};
+    EXPECT_EQ(textio::readSingles(targets, 3).message, 98);
+    EXPECT_EQ(x[0], 7.0f);
+  }
+  allocationLimit = 0;
+  {
+    ConsoleFeed feed("a\n");
+    Condition c;
+    readField(1, 1, c);
+    EXPECT_EQ(c.message, 98) << "not even the first buffer";
+  }
+  textio::setInputBufferReallocate(nullptr);
+  ConsoleFeed feed(patternLine(5000) + "\n");
+  EXPECT_EQ(readField(3, 3), patternLine(3));
+}
+
+// A read interrupted by a signal is taken up again; a descriptor left
+// non-blocking is waited on.  The writer starts after a pause so that the
+// read is already waiting.
+std::atomic<int> signalsTaken{0};
+void countSignal(int) { ++signalsTaken; }
+
+TEST(RecordSource, InterruptedAndNonBlockingReadsWait) {
+  struct sigaction action {};
+  action.sa_handler = countSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: read() returns EINTR
+  struct sigaction previous {};
+  ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
+  for (bool nonBlocking : {false, true}) {
+    SCOPED_TRACE(nonBlocking ? "non-blocking" : "interrupted");
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    if (nonBlocking) {
+      ASSERT_EQ(::fcntl(ends[0], F_SETFL, O_NONBLOCK), 0);
+    }
+    textio::attachConsoleInput(ends[0]);
+    const pthread_t reader = ::pthread_self();
+    signalsTaken = 0;
+    std::thread writer([&] {
+      for (int i = 0; i < 5; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ::pthread_kill(reader, SIGUSR1);
+      }
+      ulpxtest::writeAll(ends[1], "late\n");
+      ::close(ends[1]);
+    });
+    Condition c;
+    const std::string field = readField(4, 4, c);
+    writer.join();
+    EXPECT_EQ(c.message, 0) << "errno " << c.osError;
+    EXPECT_EQ(field, "late");
+    EXPECT_EQ(signalsTaken, 5);
+    textio::resetConsoleInput();
+    ::close(ends[0]);
+  }
+  ::sigaction(SIGUSR1, &previous, nullptr);
+}
+
+}  // namespace
