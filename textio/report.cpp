@@ -6,6 +6,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <string.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -66,6 +67,46 @@ void claimEnding() {
   if (endingStarted.exchange(true)) waitForOtherEnding();
 }
 
+enum class ConsoleState { notTerminal, terminal, hungUp };
+
+// The state of the terminal behind a console descriptor.  A hung-up
+// terminal refuses every request with EIO; a descriptor that is no terminal
+// refuses with ENOTTY.
+ConsoleState consoleState(int fd) noexcept {
+  termios modes;
+  if (tcgetattr(fd, &modes) == 0) return ConsoleState::terminal;
+  return errno == EIO ? ConsoleState::hungUp : ConsoleState::notTerminal;
+}
+
+bool hangUpPending() noexcept {
+  sigset_t pending;
+  return sigpending(&pending) == 0 && sigismember(&pending, SIGHUP) == 1;
+}
+
+// When the user closes the terminal, the program's thread may see its read
+// or write fail (end of input, EIO) a moment before the hang-up signal
+// reaches the control thread.  The closing is the cause and is what the
+// report must say.  A console condition on a terminal therefore waits a
+// short while for the hang-up to show; true when it did (the caller
+// reports window-CLOSE itself unless the control thread is already ending
+// the run).
+bool consoleClosedUnderneath(std::int32_t unit) noexcept {
+  if (unit != consoleInputUnit && unit != consoleOutputUnit) return false;
+  const int fds[] = {STDIN_FILENO, STDOUT_FILENO};
+  bool anyTerminal = false;
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    if (hangUpPending() || endingStarted.load()) return true;
+    for (int fd : fds) {
+      ConsoleState state = consoleState(fd);
+      if (state == ConsoleState::hungUp) return true;
+      anyTerminal |= state == ConsoleState::terminal;
+    }
+    if (!anyTerminal) return false;
+    usleep(5000);
+  }
+  return false;
+}
+
 void writeToErrorStream(std::string_view text) noexcept {
   // A failure to write the report is not reported: the run ends anyway.
   while (!text.empty()) {
@@ -89,8 +130,7 @@ std::string_view baseName(const char* path) noexcept {
 bool locateFrame(void* pc, std::string_view& image, std::uintptr_t& offset) noexcept {
   Dl_info info{};
   link_map* map = nullptr;
-  if (dladdr1(pc, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0 ||
-      map == nullptr)
+  if (dladdr1(pc, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0 || map == nullptr)
     return false;
   image = baseName(info.dli_fname);
   offset = reinterpret_cast<std::uintptr_t>(pc) - map->l_addr;
@@ -123,18 +163,24 @@ void appendTracebackHeader(ReportBuffer& buffer) noexcept {
 
 const char* eventWord(ControlEvent event) noexcept {
   switch (event) {
-    case ControlEvent::interrupt: return "control-C";
-    case ControlEvent::breakKey: return "control-BREAK";
-    case ControlEvent::windowClose: return "window-CLOSE";
+    case ControlEvent::interrupt:
+      return "control-C";
+    case ControlEvent::breakKey:
+      return "control-BREAK";
+    case ControlEvent::windowClose:
+      return "window-CLOSE";
   }
   return "";
 }
 
 int eventStatus(ControlEvent event) noexcept {
   switch (event) {
-    case ControlEvent::interrupt: return 0;
-    case ControlEvent::breakKey: return 1;
-    case ControlEvent::windowClose: return 2;
+    case ControlEvent::interrupt:
+      return 0;
+    case ControlEvent::breakKey:
+      return 1;
+    case ControlEvent::windowClose:
+      return 2;
   }
   return 0;
 }
@@ -170,11 +216,16 @@ void* controlThread(void*) {
     int signalNumber = 0;
     if (sigwait(&set, &signalNumber) != 0) continue;
     switch (signalNumber) {
-      case SIGINT: reportControlEvent(ControlEvent::interrupt);
-      case SIGQUIT: reportControlEvent(ControlEvent::breakKey);
-      case SIGHUP: reportControlEvent(ControlEvent::windowClose);
-      case SIGTERM: endByTermination();
-      default: break;
+      case SIGINT:
+        reportControlEvent(ControlEvent::interrupt);
+      case SIGQUIT:
+        reportControlEvent(ControlEvent::breakKey);
+      case SIGHUP:
+        reportControlEvent(ControlEvent::windowClose);
+      case SIGTERM:
+        endByTermination();
+      default:
+        break;
     }
   }
 }
@@ -300,6 +351,7 @@ void appendTraceback(ReportBuffer& buffer) noexcept {
 }
 
 void reportCondition(const Condition& condition) {
+  if (consoleClosedUnderneath(condition.unit)) reportControlEvent(ControlEvent::windowClose);
   claimEnding();
   ReportBuffer buffer;
   if (condition.osError != 0) appendSystemErrorLine(buffer, condition.osError);

@@ -1,0 +1,152 @@
+#include "tests/program_harness.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace program {
+
+const char* const preamble =
+    " Model: x =s*2^exponent*fractie\r\n"
+    " exponent =exponent(x); fractie =fraction(x);\r\n"
+    "\r\n"
+    " x: real(4)\r\n"
+    " ULP(x) =2**(exponent(x) -24)\r\n"
+    " \r\n"
+    " x1 =x +ULP(x)\r\n"
+    " x2 =x +ULP(x)/2.\r\n"
+    " [x3 =x +ULP(x)/4.]\r\n";
+
+TempDir::TempDir() {
+  char pattern[] = "/tmp/ulpx-program-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+  // Open to the unprivileged user of the permission tests.
+  chmod(path_.c_str(), 0777);
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
+bool fileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+std::string golden(const std::string& name) {
+  return readFile(std::string(ULPX_GOLDEN_DIR) + "/" + name);
+}
+
+std::vector<std::string> crlfLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+std::string reportLine(const std::string& err) {
+  std::size_t start = 0;
+  while (start < err.size()) {
+    std::size_t end = err.find('\n', start);
+    std::string line =
+        err.substr(start, end == std::string::npos ? std::string::npos : end + 1 - start);
+    if (line.rfind("runerr: ", 0) == 0 && line.find("): ") != std::string::npos) return line;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return {};
+}
+
+namespace {
+
+[[noreturn]] void execChild(const std::string& dir, const std::string& inputPath, int outFd,
+                            const std::string& errPath, const RunOptions& options) {
+  int in = open(inputPath.c_str(), O_RDONLY);
+  int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (in < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(250);
+  dup2(in, 0);
+  dup2(outFd, 1);
+  dup2(err, 2);
+  if (options.asNobody) {
+    execl("/usr/bin/setpriv", "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+          ULPX_PROGRAM, static_cast<char*>(nullptr));
+  } else {
+    execl(ULPX_PROGRAM, "ulpexplore", static_cast<char*>(nullptr));
+  }
+  _exit(251);
+}
+
+void waitBounded(pid_t child, int timeoutSeconds, RunResult& result) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  int status = 0;
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      result.timedOut = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  result.exited = WIFEXITED(status);
+  result.exitCode = result.exited ? WEXITSTATUS(status) : -1;
+  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
+}  // namespace
+
+RunResult runProgram(const std::string& dir, const std::string& input, const RunOptions& options) {
+  // The captures live beside the working directory, not in it.
+  const std::string base = dir + ".";
+  const std::string inputPath = base + "stdin", outPath = base + "stdout",
+                    errPath = base + "stderr";
+  writeFile(inputPath, input);
+  int outFd = -1;
+  int pipeFds[2] = {-1, -1};
+  if (options.closedOutput) {
+    if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
+    close(pipeFds[0]);
+    outFd = pipeFds[1];
+  } else {
+    outFd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  }
+  pid_t child = fork();
+  if (child == 0) execChild(dir, inputPath, outFd, errPath, options);
+  close(outFd);
+  RunResult result;
+  waitBounded(child, options.timeoutSeconds, result);
+  if (!options.closedOutput) result.out = readFile(outPath);
+  result.err = readFile(errPath);
+  for (const std::string& path : {inputPath, outPath, errPath}) unlink(path.c_str());
+  return result;
+}
+
+}  // namespace program

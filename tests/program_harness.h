@@ -1,0 +1,65 @@
+// Runs the built ulpexplore as a user would: in a directory of its own,
+// with standard input from a file, standard output and the error stream
+// captured, every run bounded by a timeout.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace program {
+
+// A fresh directory under /tmp, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+struct RunOptions {
+  // Standard output goes to a pipe whose reading end is closed before the
+  // program starts, instead of to a file.
+  bool closedOutput = false;
+  // Run as the unprivileged user nobody (through setpriv).
+  bool asNobody = false;
+  int timeoutSeconds = 20;
+};
+
+struct RunResult {
+  std::string out;   // standard output
+  std::string err;   // error stream
+  bool exited = false;
+  int exitCode = -1;  // when exited
+  int signal = 0;     // when ended by a signal
+  bool timedOut = false;
+};
+
+// Runs the program in `dir` with `input` as its standard input.
+RunResult runProgram(const std::string& dir, const std::string& input, const RunOptions& options = {});
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& content);
+bool fileExists(const std::string& path);
+
+// The golden file of the given name.
+std::string golden(const std::string& name);
+
+// The lines of a text whose lines end with CR LF; a last line without its
+// terminator is kept too.
+std::vector<std::string> crlfLines(const std::string& text);
+
+// The first line of the error stream's report (up to and including CR LF)
+// that starts with "runerr: " and is not a system error line, i.e. holds a
+// "(number):".
+std::string reportLine(const std::string& err);
+
+// The text that a results file holds after the preamble (S4 to S10).
+extern const char* const preamble;
+
+}  // namespace program

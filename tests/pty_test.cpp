@@ -1,0 +1,272 @@
+// ulpexplore on a terminal: a pseudo-terminal made here stands for the
+// user's console.  Prompts must be visible before anything is typed, the
+// final key wait must wait for a key, the interrupt, quit and hang-up keys
+// must end the run with their reports, and the terminal must be left in
+// the modes it had.  Every wait is bounded.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "tests/program_harness.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using program::golden;
+using program::readFile;
+using program::TempDir;
+
+constexpr auto patience = std::chrono::seconds(10);
+
+// Line ends as a terminal shows them vary with the output modes; compare
+// lines only.
+std::string lineEndsUnified(const std::string& text) {
+  std::string unified;
+  for (char c : text)
+    if (c != '\r') unified += c;
+  return unified;
+}
+
+bool sameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// The program on the slave side of a fresh pseudo-terminal, its error
+// stream in a file so that it can be read whatever happens to the terminal.
+class TerminalRun {
+ public:
+  explicit TerminalRun(const TempDir& dir) : errPath_(dir.path() + ".stderr") {
+    child_ = forkpty(&master_, nullptr, nullptr, nullptr);
+    if (child_ == 0) {
+      int err = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      if (err < 0 || chdir(dir.path().c_str()) != 0) _exit(250);
+      dup2(err, 2);
+      execl(ULPX_PROGRAM, "ulpexplore", static_cast<char*>(nullptr));
+      _exit(251);
+    }
+    // The modes before the program could change anything (the slave side
+    // shares them with the master).
+    tcgetattr(master_, &initialModes_);
+  }
+
+  ~TerminalRun() {
+    if (child_ > 0 && !ended_) {
+      kill(child_, SIGKILL);
+      waitpid(child_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+    unlink(errPath_.c_str());
+  }
+
+  bool started() const { return child_ > 0 && master_ >= 0; }
+  pid_t pid() const { return child_; }
+
+  // Reads the terminal until `text` has appeared; false on timeout or when
+  // the terminal closes first.
+  bool waitFor(const std::string& text) {
+    const auto deadline = Clock::now() + patience;
+    while (screen_.find(text) == std::string::npos) {
+      if (!readSome(deadline)) return false;
+    }
+    return true;
+  }
+
+  // True when nothing at all arrives for the given time.
+  bool quietFor(std::chrono::milliseconds time) {
+    std::size_t before = screen_.size();
+    readSome(Clock::now() + time);
+    return screen_.size() == before;
+  }
+
+  void type(const std::string& keys) {
+    ssize_t n = write(master_, keys.data(), keys.size());
+    (void)n;
+  }
+
+  void closeTerminal() {
+    close(master_);
+    master_ = -1;
+  }
+
+  // Waits for the end of the program; false on timeout.
+  bool waitForEnd() {
+    const auto deadline = Clock::now() + patience;
+    while (Clock::now() < deadline) {
+      if (master_ >= 0) readSome(Clock::now() + std::chrono::milliseconds(20));
+      pid_t done = waitpid(child_, &status_, WNOHANG);
+      if (done == child_) {
+        ended_ = true;
+        return true;
+      }
+      if (master_ < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  bool stillRunning() { return waitpid(child_, &status_, WNOHANG) == 0; }
+
+  int status() const { return status_; }
+  const std::string& screen() const { return screen_; }
+  std::string err() const { return readFile(errPath_); }
+  bool modesAsBefore() const {
+    termios now{};
+    return tcgetattr(master_, &now) == 0 && sameModes(now, initialModes_);
+  }
+
+ private:
+  bool readSome(Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+    char chunk[4096];
+    ssize_t n = read(master_, chunk, sizeof chunk);
+    if (n <= 0) return false;  // EIO once the program has closed the terminal
+    screen_.append(chunk, static_cast<std::size_t>(n));
+    return true;
+  }
+
+  std::string errPath_;
+  int master_ = -1;
+  pid_t child_ = -1;
+  int status_ = 0;
+  bool ended_ = false;
+  termios initialModes_{};
+  std::string screen_;
+};
+
+// Types each answer only after its prompt has appeared.
+bool answer(TerminalRun& run, const std::string& prompt, const std::string& keys) {
+  if (!run.waitFor(prompt)) return false;
+  run.type(keys);
+  return true;
+}
+
+const std::string namePrompt = "Input file name (NO extension): ";
+const std::string rangePrompt = " Input xStart, xEnd (0=stop), xStep: ";
+const std::string question = " Another Range? (Y,y / char):";
+const std::string lastMessage = "Apasa orice tasta";
+
+// Answers the dialogue with one range and the reply n, up to the key wait,
+// then checks that the program sits quietly in it.
+void reachKeyWait(TerminalRun& run, const std::string& name, const std::string& range) {
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(answer(run, namePrompt, name + "\r"));
+  ASSERT_TRUE(answer(run, rangePrompt, range + "\r"));
+  ASSERT_TRUE(answer(run, question, "n\r"));
+  ASSERT_TRUE(run.waitFor(lastMessage));
+  EXPECT_TRUE(run.quietFor(std::chrono::milliseconds(300)));
+  EXPECT_TRUE(run.stillRunning());
+}
+
+TEST(Terminal, DialogueWaitsForAKeyAndEndsWithStatusZero) {
+  TempDir dir;
+  TerminalRun run(dir);
+  // The key wait: nothing happens and the program stays until a key comes.
+  ASSERT_NO_FATAL_FAILURE(reachKeyWait(run, "test", "1 2 0.5"));
+  run.type("k");
+  ASSERT_TRUE(run.waitForEnd()) << run.screen();
+  EXPECT_TRUE(WIFEXITED(run.status()) && WEXITSTATUS(run.status()) == 0) << run.status();
+  EXPECT_EQ(run.err(), "");
+  EXPECT_EQ(lineEndsUnified(run.screen()), lineEndsUnified(golden("example1.screen")));
+  EXPECT_EQ(readFile(dir.file("test.rez")), golden("example1.rez"));
+  EXPECT_TRUE(run.modesAsBefore());
+}
+
+// Ways of ending the run from the terminal at the continuation prompt:
+// every completed record is in the results file, the report is that of
+// message 200 with the control thread's traceback.
+TEST(Terminal, ControlEventsReportAndEndWithTheirStatus) {
+  struct EventCase {
+    const char* name;
+    const char* keys;  // typed at the prompt; null: the terminal is closed
+    const char* word;
+    int status;
+  };
+  const EventCase cases[] = {
+      {"interrupt key", "\x03", "control-C", 0},
+      {"quit key", "\x1c", "control-BREAK", 1},
+      {"terminal closed", nullptr, "window-CLOSE", 2},
+  };
+  const std::string complete = golden("example1.rez");
+  const std::string withoutClosingSeparator = complete.substr(0, complete.size() - 73);
+  for (const EventCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    TerminalRun run(dir);
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(answer(run, namePrompt, "test\r"));
+    ASSERT_TRUE(answer(run, rangePrompt, "1 2 0.5\r"));
+    ASSERT_TRUE(run.waitFor(question));
+    if (c.keys != nullptr) {
+      run.type(c.keys);
+    } else {
+      run.closeTerminal();
+    }
+    ASSERT_TRUE(run.waitForEnd());
+    EXPECT_TRUE(WIFEXITED(run.status())) << run.status();
+    EXPECT_EQ(WEXITSTATUS(run.status()), c.status);
+    const std::string line =
+        std::string("runerr: error (200): program aborting due to ") + c.word + " event\r\n";
+    const std::string err = run.err();
+    EXPECT_EQ(err.substr(0, line.size()), line) << err;
+    EXPECT_EQ(err.substr(line.size(), 7), "Image  ") << err;
+    // The control thread was started by the C library's thread start.
+    EXPECT_NE(err.find("\nlibc.so.6 "), std::string::npos) << err;
+    EXPECT_EQ(readFile(dir.file("test.rez")), withoutClosingSeparator);
+    if (c.keys != nullptr) {
+      EXPECT_TRUE(run.modesAsBefore());
+    }
+  }
+}
+
+// End of input typed at the terminal is still end of input, not a closed
+// terminal.
+TEST(Terminal, EndOfInputKeyIsEndOfFile) {
+  TempDir dir;
+  TerminalRun run(dir);
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(answer(run, namePrompt, "\x04"));
+  ASSERT_TRUE(run.waitForEnd());
+  EXPECT_TRUE(WIFEXITED(run.status()) && WEXITSTATUS(run.status()) == 24) << run.status();
+  EXPECT_EQ(program::reportLine(run.err()),
+            "runerr: severe (24): end-of-file during read, unit -4, file CONIN$\r\n");
+  EXPECT_TRUE(run.modesAsBefore());
+}
+
+// During the key wait the terminal is in key-at-a-time mode; an interrupt
+// or a termination request then must still leave it as it was.
+TEST(Terminal, EndingDuringTheKeyWaitRestoresTheModes) {
+  struct EndCase {
+    const char* name;
+    int signal;
+  };
+  for (const EndCase& c : {EndCase{"interrupt", SIGINT}, EndCase{"termination", SIGTERM}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    TerminalRun run(dir);
+    ASSERT_NO_FATAL_FAILURE(reachKeyWait(run, "w", "1 1 1"));
+    kill(run.pid(), c.signal);
+    ASSERT_TRUE(run.waitForEnd());
+    if (c.signal == SIGTERM) {
+      EXPECT_TRUE(WIFSIGNALED(run.status()) && WTERMSIG(run.status()) == SIGTERM) << run.status();
+      EXPECT_EQ(run.err(), "");
+    } else {
+      EXPECT_TRUE(WIFEXITED(run.status()) && WEXITSTATUS(run.status()) == 0) << run.status();
+    }
+    EXPECT_TRUE(run.modesAsBefore());
+  }
+}
+
+}  // namespace
