@@ -1,0 +1,7 @@
+# Text record output: the record layer, the format interpreter and
+# list-directed output.
+add_library(ulpx_output_testing STATIC tests/output_testing.cpp)
+target_include_directories(ulpx_output_testing PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(ulpx_output_testing PUBLIC ulpx_output)
+
+ulpx_add_test(units_test SOURCES tests/units_test.cpp LIBS ulpx_output_testing)

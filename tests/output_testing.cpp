@@ -1,0 +1,125 @@
+#include "tests/output_testing.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace outputtest {
+namespace {
+
+int tellFd = -1;
+
+std::string errnoName(int error) {
+  switch (error) {
+    case 0: return "";
+    case ENOSPC: return "ENOSPC";
+    case EPIPE: return "EPIPE";
+    case EBADF: return "EBADF";
+    case EMFILE: return "EMFILE";
+    case ENFILE: return "ENFILE";
+    case EINVAL: return "EINVAL";
+    default: return std::to_string(error);
+  }
+}
+
+void writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+std::string readAll(int fd) {
+  std::string text;
+  char chunk[4096];
+  for (;;) {
+    ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return text;
+    text.append(chunk, static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+  char pattern[] = "/tmp/uo.XXXXXX";
+  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string readFile(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "<missing>";
+  std::string text = readAll(fd);
+  close(fd);
+  return text;
+}
+
+void writeFile(const std::string& path, std::string_view content) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) throw std::runtime_error("cannot write " + path);
+  writeAll(fd, content.data(), content.size());
+  close(fd);
+}
+
+std::string describe(const textio::Condition& c) {
+  std::string text = std::to_string(c.message);
+  if (c.osError != 0) text += "/" + errnoName(c.osError);
+  return text;
+}
+
+void tell(std::string_view text) {
+  if (tellFd >= 0) writeAll(tellFd, text.data(), text.size());
+}
+
+ChildResult inChild(const std::function<std::string()>& body) {
+  TempDir scratch;
+  std::string consolePath = scratch / "console";
+  int channel[2];
+  if (pipe(channel) != 0) throw std::runtime_error("pipe failed");
+  pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    alarm(20);  // a child that hangs fails its test instead of the run
+    close(channel[0]);
+    tellFd = channel[1];
+    int console = open(consolePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(console, STDOUT_FILENO);
+    close(console);
+    std::string said = body();
+    tell(said);
+    _exit(0);
+  }
+  close(channel[1]);
+  ChildResult result;
+  result.said = readAll(channel[0]);
+  close(channel[0]);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.console = readFile(consolePath);
+  return result;
+}
+
+bool becomeNobody() {
+  return setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0 && geteuid() == 65534;
+}
+
+}  // namespace outputtest

@@ -1,0 +1,50 @@
+// Helpers shared by the output tests: temporary directories, whole-file
+// reads, and running a piece of code in a forked child (the units are
+// process-wide state, so tests that need them fresh run there).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "textio/condition.h"
+
+namespace outputtest {
+
+// A fresh directory under /tmp, removed with its content at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+ private:
+  std::string path_;
+};
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, std::string_view content);
+
+// "message" or "message/errno-name", e.g. "0", "47", "38/ENOSPC".
+std::string describe(const textio::Condition& c);
+
+struct ChildResult {
+  int exitStatus = -1;   // the child's exit status, or 128 + signal
+  std::string said;      // what the body returned (or wrote with tell())
+  std::string console;   // what the child wrote on its standard output
+};
+
+// Runs body in a forked child whose standard output is a temporary file.
+// The child ends with status 0 after the body, unless the body ends the
+// process itself.  Text passed to tell() before that reaches `said` too.
+ChildResult inChild(const std::function<std::string()>& body);
+void tell(std::string_view text);
+
+// Drops root privileges to nobody (65534) in the calling process; false
+// when that is not possible.
+bool becomeNobody();
+
+}  // namespace outputtest

@@ -1,0 +1,448 @@
+// The record layer on real files, pipes and devices: opening and replacing
+// the results file, its name rules, the read-only fallbacks and the failure
+// numbers, records left open, closing from another thread, and the end of
+// the run.  Every case runs in a forked child: the units are process state.
+#include <atomic>
+#include <cerrno>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/output_testing.h"
+#include "textio/units.h"
+
+using namespace outputtest;
+using textio::openResults;
+using textio::putRecord;
+using textio::resultsUnit;
+
+namespace {
+
+// The driver passes a 260-character name: the answer, ".rez", blanks.
+std::string name260(const std::string& name) { return name + std::string(260 - name.size(), ' '); }
+
+std::string put(std::string_view text, bool leaveOpen = false) {
+  return describe(putRecord(resultsUnit, text.data(), text.size(), leaveOpen));
+}
+
+struct Piece {
+  std::string_view text;
+  bool leaveOpen = false;
+};
+
+// Opens the results file, then writes the records in order: the outcome of
+// each step, separated by blanks.
+std::string openAndPut(std::string_view raw260, std::initializer_list<Piece> records) {
+  std::string said = describe(openResults(raw260));
+  for (const Piece& record : records) said += " " + put(record.text, record.leaveOpen);
+  return said;
+}
+
+// --- replacing the results file ---------------------------------------
+
+TEST(ResultsFile, ExistingLongerFileEndsUpHoldingExactlyTheNewRecords) {
+  TempDir dir;
+  std::string path = dir / "old.rez";
+  writeFile(path, std::string(5000, 'o') + "\r\nold tail\r\n");
+  ChildResult r = inChild([&] {
+    return openAndPut(name260(path), {{"first"}, {"second", true}, {"third"}});
+  });
+  EXPECT_EQ(r.said, "0 0 0 0");
+  EXPECT_EQ(readFile(path), "first\r\nsecondthird\r\n");
+}
+
+TEST(ResultsFile, MissingFileIsCreatedWithModeFromUmask) {
+  TempDir dir;
+  std::string path = dir / "new.rez";
+  ChildResult r = inChild([&] {
+    umask(027);
+    return openAndPut(name260(path), {{"x"}});
+  });
+  EXPECT_EQ(r.said, "0 0");
+  EXPECT_EQ(readFile(path), "x\r\n");
+  struct stat status {};
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0640u);
+}
+
+TEST(ResultsFile, OpenAloneKeepsTheOldContent) {
+  TempDir dir;
+  std::string path = dir / "kept.rez";
+  writeFile(path, "old\r\n");
+  ChildResult r = inChild([&] { return describe(openResults(name260(path))); });
+  EXPECT_EQ(r.said, "0");
+  EXPECT_EQ(readFile(path), "old\r\n");
+}
+
+TEST(ResultsFile, RecordsReachTheFileAtOnce) {
+  TempDir dir;
+  std::string path = dir / "now.rez";
+  ChildResult r = inChild([&] {
+    std::string said = openAndPut(name260(path), {{"one"}});
+    said += " [" + readFile(path) + "]";  // read through another descriptor, before any close
+    said += " " + put("two", true);
+    said += " [" + readFile(path) + "]";
+    return said;
+  });
+  EXPECT_EQ(r.said, "0 0 [one\r\n] 0 [one\r\ntwo]");
+}
+
+TEST(ResultsFile, NamesLoseLeadingBlanksAndTrailingBlanksAndNuls) {
+  TempDir dir;
+  ChildResult r = inChild([&] {
+    if (chdir(dir.path().c_str()) != 0) return std::string("chdir");
+    std::string raw = "   lead.rez  " + std::string(5, '\0');
+    raw += std::string(260 - raw.size(), ' ');
+    std::string said = openAndPut(raw, {{"x"}});
+    return said + " " + std::string(textio::unitName(resultsUnit));
+  });
+  EXPECT_EQ(r.said, "0 0 " + dir.path() + "/lead.rez");
+  EXPECT_EQ(readFile(dir / "lead.rez"), "x\r\n");
+}
+
+TEST(ResultsFile, UnitNameIsTheAbsolutePathWithoutDotComponents) {
+  TempDir dir;
+  ChildResult r = inChild([&] {
+    if (chdir(dir.path().c_str()) != 0) return std::string("chdir");
+    mkdir("sub", 0755);
+    std::string said = describe(openResults(name260("./sub//./n.rez")));
+    return said + " " + std::string(textio::unitName(resultsUnit));
+  });
+  EXPECT_EQ(r.said, "0 " + dir.path() + "/sub/n.rez");
+}
+
+// An answer of n characters: from 253 on the 256-character cut eats the
+// extension from its end; the path is relative to a short directory, and
+// its components stay within the system's 255-byte limit.
+TEST(ResultsFile, NameIsCutAfter256Characters) {
+  struct Case {
+    std::size_t answerLength;
+    std::string kept;  // what is left of ".rez"
+  };
+  const Case cases[] = {{252, ".rez"}, {253, ".re"}, {254, ".r"}, {255, "."}, {256, ""}, {259, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answerLength);
+    TempDir dir;
+    std::string answer = "d/" + std::string(c.answerLength - 2, 'n');
+    std::string expected = c.answerLength >= 256 ? answer.substr(0, 256) : answer + c.kept;
+    ChildResult r = inChild([&] {
+      if (chdir(dir.path().c_str()) != 0 || mkdir("d", 0755) != 0) return std::string("setup");
+      std::string raw = (answer + ".rez").substr(0, 260);
+      raw += std::string(260 - raw.size(), ' ');
+      std::string said = openAndPut(raw, {{"r"}});
+      // The absolute path does not fit in 256 characters: the name as given.
+      return said + " " + std::string(textio::unitName(resultsUnit));
+    });
+    EXPECT_EQ(r.said, "0 0 " + expected);
+    EXPECT_EQ(readFile(dir / expected), "r\r\n");
+  }
+}
+
+// --- failures of the open ---------------------------------------------
+
+struct OpenFailure {
+  const char* what;
+  std::function<std::string(const TempDir&)> prepare;  // returns the name to open
+  std::string expected;
+};
+
+TEST(ResultsFile, OpenFailuresGiveTheirMessageNumbers) {
+  const OpenFailure cases[] = {
+      {"missing directory (ENOENT)", [](const TempDir& d) { return d / "nodir/x.rez"; }, "29"},
+      {"a file used as a directory (ENOTDIR)",
+       [](const TempDir& d) {
+         writeFile(d / "plain", "");
+         return d / "plain/x.rez";
+       },
+       "29"},
+      {"a directory (EISDIR)", [](const TempDir& d) { return d.path(); }, "43"},
+      {"a component longer than 255 bytes (ENAMETOOLONG)",
+       [](const TempDir&) { return std::string(256, 'z'); }, "43"},
+      {"a symbolic-link loop (ELOOP)",
+       [](const TempDir& d) {
+         symlink((d / "b").c_str(), (d / "a").c_str());
+         symlink((d / "a").c_str(), (d / "b").c_str());
+         return d / "a";
+       },
+       "43"},
+      {"a socket (ENXIO)",
+       [](const TempDir& d) {
+         int s = socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         std::string path = d / "sock";
+         path.copy(address.sun_path, sizeof address.sun_path - 1);
+         bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+         return path;
+       },
+       "42"},
+      {"a name of blanks only", [](const TempDir&) { return std::string(); }, "43"},
+      {"a NUL inside the name", [](const TempDir& d) { return d / std::string("a\0b", 3); }, "43"},
+  };
+  for (const OpenFailure& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::string name = c.prepare(dir);
+    ChildResult r = inChild([&] {
+      textio::Condition opened = openResults(name260(name));
+      return describe(opened) + " unit " + std::to_string(opened.unit) + " " + put("x");
+    });
+    EXPECT_EQ(r.said, c.expected + " unit 1 38/EBADF");
+  }
+}
+
+TEST(ResultsFile, TooManyOpenFilesGives30WithErrno) {
+  TempDir dir;
+  ChildResult r = inChild([&] {
+    int highest = dup(0);
+    rlimit limit{static_cast<rlim_t>(highest), static_cast<rlim_t>(highest)};
+    setrlimit(RLIMIT_NOFILE, &limit);
+    return describe(openResults(name260(dir / "x.rez")));
+  });
+  EXPECT_EQ(r.said, "30/EMFILE");
+}
+
+TEST(ResultsFile, MissingDirectoryReportsTheAbsoluteName) {
+  TempDir dir;
+  ChildResult r = inChild([&] {
+    if (chdir(dir.path().c_str()) != 0) return std::string("chdir");
+    std::string said = describe(openResults(name260("nodir/x.rez")));
+    return said + " " + std::string(textio::unitName(resultsUnit));
+  });
+  EXPECT_EQ(r.said, "29 " + dir.path() + "/nodir/x.rez");
+}
+
+// --- read-only fallbacks ------------------------------------------------
+
+TEST(ResultsFile, ReadOnlyFileAsNonRootGives47AtFirstWriteAndKeepsItsContent) {
+  TempDir dir;
+  chmod(dir.path().c_str(), 0755);
+  std::string path = dir / "ro.rez";
+  writeFile(path, "old content\r\n");
+  chmod(path.c_str(), 0444);
+  ChildResult r = inChild([&] {
+    if (!becomeNobody()) return std::string("no-privilege-drop");
+    return openAndPut(name260(path), {{"new"}});
+  });
+  if (r.said == "no-privilege-drop") GTEST_SKIP() << "cannot become user 65534 here";
+  EXPECT_EQ(r.said, "0 47");
+  EXPECT_EQ(readFile(path), "old content\r\n");
+}
+
+TEST(ResultsFile, UnreadableFileAsNonRootGives9) {
+  TempDir dir;
+  chmod(dir.path().c_str(), 0755);
+  std::string path = dir / "secret.rez";
+  writeFile(path, "old\r\n");
+  chmod(path.c_str(), 0000);
+  ChildResult r = inChild([&] {
+    if (!becomeNobody()) return std::string("no-privilege-drop");
+    return describe(openResults(name260(path)));
+  });
+  if (r.said == "no-privilege-drop") GTEST_SKIP() << "cannot become user 65534 here";
+  EXPECT_EQ(r.said, "9");
+  EXPECT_EQ(readFile(path), "old\r\n");
+}
+
+// Two runs on one results file: the second finds it locked, connects
+// read-only, fails its first write with 47 and leaves the first run's
+// records alone.
+TEST(ResultsFile, SecondRunOnALockedFileIsReadOnly) {
+  TempDir dir;
+  std::string path = dir / "shared.rez";
+  writeFile(path, "before both runs, longer than what follows\r\n");
+  int ready[2], go[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
+  pid_t first = fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    alarm(20);
+    bool ok = !openResults(name260(path)) && put("first") == "0";
+    char byte = ok ? 'y' : 'n';
+    (void)!write(ready[1], &byte, 1);
+    (void)!read(go[0], &byte, 1);
+    _exit(ok && put("first again") == "0" ? 0 : 1);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  EXPECT_EQ(byte, 'y');
+  ChildResult second = inChild([&] { return openAndPut(name260(path), {{"second"}}); });
+  EXPECT_EQ(second.said, "0 47");
+  ASSERT_EQ(write(go[1], "g", 1), 1);
+  int status = 0;
+  waitpid(first, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(readFile(path), "first\r\nfirst again\r\n");
+  // Once the first run has ended the file is free again.
+  ChildResult third = inChild([&] { return openAndPut(name260(path), {{"third"}}); });
+  EXPECT_EQ(third.said, "0 0");
+  EXPECT_EQ(readFile(path), "third\r\n");
+}
+
+// --- write failures -----------------------------------------------------
+
+TEST(ResultsFile, LinkToDevFullGives38WithEnospc) {
+  TempDir dir;
+  std::string path = dir / "full.rez";
+  ASSERT_EQ(symlink("/dev/full", path.c_str()), 0);
+  ChildResult r = inChild([&] { return openAndPut(name260(path), {{"x"}}); });
+  EXPECT_EQ(r.said, "0 38/ENOSPC");
+}
+
+// A device is never truncated: ftruncate on /dev/null would fail (EINVAL)
+// and turn the first record into a 38.
+TEST(ResultsFile, LinkToDevNullTakesRecordsWithoutTruncation) {
+  TempDir dir;
+  std::string path = dir / "null.rez";
+  ASSERT_EQ(symlink("/dev/null", path.c_str()), 0);
+  ChildResult r = inChild([&] { return openAndPut(name260(path), {{"x"}, {"y"}}); });
+  EXPECT_EQ(r.said, "0 0 0");
+}
+
+TEST(ResultsFile, FifoIsWrittenWithoutTruncation) {
+  TempDir dir;
+  std::string path = dir / "fifo.rez";
+  ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+  ChildResult r = inChild([&] {
+    std::string said = openAndPut(name260(path), {{"through"}});
+    int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    char got[32] = {};
+    ssize_t n = read(reader, got, sizeof got);
+    return said + " " + std::string(got, n > 0 ? static_cast<std::size_t>(n) : 0);
+  });
+  EXPECT_EQ(r.said, "0 0 through\r\n");
+}
+
+TEST(ConsoleOutput, ClosedPipeGives38WithEpipe) {
+  ChildResult r = inChild([] {
+    int ends[2];
+    if (pipe(ends) != 0) return std::string("pipe");
+    close(ends[0]);
+    dup2(ends[1], STDOUT_FILENO);
+    textio::setUpUnits();
+    textio::Condition c = putRecord(textio::consoleOutputUnit, "x", 1, false);
+    return describe(c) + " unit " + std::to_string(c.unit);
+  });
+  EXPECT_EQ(r.said, "38/EPIPE unit -1");
+}
+
+TEST(ConsoleOutput, RecordLeftOpenIsContinuedOnTheSameLine) {
+  ChildResult r = inChild([] {
+    std::string said = describe(putRecord(textio::consoleOutputUnit, "Prompt: ", 8, true));
+    return said + " " + describe(putRecord(textio::consoleOutputUnit, "next", 4, false));
+  });
+  EXPECT_EQ(r.said, "0 0");
+  EXPECT_EQ(r.console, "Prompt: next\r\n");
+}
+
+TEST(ConsoleOutput, WritingBeforeTheResultsFileIsOpenFails) {
+  ChildResult r = inChild([] { return put("x"); });
+  EXPECT_EQ(r.said, "38/EBADF");
+}
+
+TEST(Units, NamesForReports) {
+  EXPECT_EQ(textio::unitName(textio::consoleOutputUnit), "CONOUT$");
+  EXPECT_EQ(textio::unitName(textio::consoleInputUnit), "CONIN$");
+}
+
+// A standard stream closed at start-up: the results file must not take its
+// descriptor, or console output would land in the results file.
+TEST(ResultsFile, DoesNotTakeTheDescriptorOfAClosedStandardStream) {
+  TempDir dir;
+  std::string path = dir / "low.rez";
+  ChildResult r = inChild([&] {
+    close(STDOUT_FILENO);
+    std::string said = openAndPut(name260(path), {{"results"}});
+    return said + " " + describe(putRecord(textio::consoleOutputUnit, "console", 7, false));
+  });
+  EXPECT_EQ(r.said, "0 0 38/EBADF");
+  EXPECT_EQ(readFile(path), "results\r\n");
+}
+
+// --- the end of the run -------------------------------------------------
+
+TEST(EndOfRun, StopAndEndExitWithZeroAndWriteNothing) {
+  TempDir dir;
+  std::string path = dir / "end.rez";
+  for (bool stop : {true, false}) {
+    SCOPED_TRACE(stop ? "stopRun" : "endRun");
+    ChildResult r = inChild([&]() -> std::string {
+      openResults(name260(path));
+      put("open record", true);
+      if (stop) textio::stopRun("");
+      textio::endRun();
+    });
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.said, "");
+    EXPECT_EQ(r.console, "");
+    EXPECT_EQ(readFile(path), "open record");  // closed as it stood, nothing appended
+  }
+}
+
+// The console control thread closes the units while the program's thread
+// writes records: the file holds whole records only, and the writer never
+// sees a failure (it is parked instead), so it cannot race the closing
+// thread with a report or an exit status of its own.
+TEST(EndOfRun, ClosingFromAnotherThreadWhileWriting) {
+  TempDir dir;
+  std::string path = dir / "race.rez";
+  ChildResult r = inChild([&]() -> std::string {
+    if (openResults(name260(path))) return "open";
+    std::atomic<int> written{0};
+    std::atomic<bool> failed{false};
+    std::thread writer([&] {
+      for (;;) {
+        std::string record = "record " + std::to_string(written.load());
+        if (putRecord(resultsUnit, record.data(), record.size(), false)) failed = true;
+        ++written;
+      }
+    });
+    writer.detach();
+    while (written.load() < 200) std::this_thread::yield();
+    textio::closeAllUnits();
+    std::string content = readFile(path);
+    tell(failed ? "failed " : "clean ");
+    tell(content.size() >= 2 && content.substr(content.size() - 2) == "\r\n" ? "whole" : "cut");
+    _exit(3);
+  });
+  EXPECT_EQ(r.exitStatus, 3);
+  EXPECT_EQ(r.said, "clean whole");
+  std::string content = readFile(path);
+  std::size_t lines = 0;
+  for (std::size_t at = 0; at < content.size(); ++lines) {
+    std::size_t end = content.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(content.substr(at, end - at), "record " + std::to_string(lines));
+    at = end + 2;
+  }
+  EXPECT_GE(lines, 200u);
+}
+
+// Whoever closes the units first ends the run; a second thread that wants
+// to end it meanwhile waits rather than exit with a status of its own.
+TEST(EndOfRun, SecondThreadToCloseWaitsForTheFirst) {
+  ChildResult r = inChild([]() -> std::string {
+    std::atomic<bool> closed{false};
+    std::thread controller([&] {
+      textio::closeAllUnits();
+      closed = true;
+      usleep(100000);
+      _exit(7);
+    });
+    while (!closed) std::this_thread::yield();
+    textio::endRun();  // would exit 0 if it did not wait
+  });
+  EXPECT_EQ(r.exitStatus, 7);
+}
+
+}  // namespace
