@@ -3,6 +3,10 @@
 // Expected results come from bit patterns worked out by hand, from glibc's
 // exact printf digits and from glibc's correctly rounded strtof, never from a
 // float operation of this process.
+// GCC 12 warns about std::function inside libstdc++'s regex when building
+// with the sanitizers; the warning is about library code, not this test.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include "textio/decimal.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +195,8 @@ struct EquivalentCase {
   const char* eForm;
 };
 
+void PrintTo(const EquivalentCase& c, std::ostream* os) { *os << '"' << c.token << '"'; }
+
 class ExponentForms : public testing::TestWithParam<EquivalentCase> {};
 
 TEST_P(ExponentForms, EqualTheirEForm) {
@@ -361,6 +367,10 @@ struct LongCase {
   std::optional<std::uint32_t> bits;
 };
 
+void PrintTo(const LongCase& c, std::ostream* os) {
+  *os << '"' << c.head << "\" + " << c.count << " x '" << c.fill << "' + \"" << c.tail << '"';
+}
+
 class LongTokens : public testing::TestWithParam<LongCase> {};
 
 TEST_P(LongTokens, ConvertExactly) {
@@ -386,5 +396,242 @@ INSTANTIATE_TEST_SUITE_P(MebibyteTokens, LongTokens, testing::Values(
     LongCase{"-", '9', mebi, "e-1048570", 0x80000000},     // the same rule, with a sign
     LongCase{"", '9', mebi, "", failure},
     LongCase{"1e", '0', mebi, "5", 0x47C35000}));           // 1e000...05
+
+}  // namespace
+
+namespace {
+
+// The public parse-number-fxx lines: "binary16 binary32 binary64 text".
+// Every line is compared with its binary32 column (7F800000 or FF800000
+// meaning overflow, a failure here), except the lines where a rule of this
+// grammar knowingly departs from the exact value: tokens the grammar does not
+// accept at all, and exponents of more than six digits, which are out of
+// range whatever the significand.  Those are counted and checked against the
+// rule instead.
+struct DataSetTally {
+  long compared = 0;
+  long notInGrammar = 0;
+  long outOfRangeExponent = 0;
+  long ruleDepartsFromExact = 0;  // of the out-of-range lines
+};
+
+std::optional<std::uint32_t> dataSetExpectation(const std::string& binary32) {
+  const std::uint32_t bits = static_cast<std::uint32_t>(std::stoul(binary32, nullptr, 16));
+  if ((bits & 0x7FFFFFFFu) == 0x7F800000u) return failure;
+  return bits;
+}
+
+void checkDataSetLine(const std::string& line, const std::string& where, DataSetTally& tally) {
+  std::istringstream fields(line);
+  std::string binary16, binary32, binary64, text;
+  if (!(fields >> binary16 >> binary32 >> binary64 >> text)) {
+    ADD_FAILURE() << where << ": not a data line: " << line;
+    return;
+  }
+  const ReferenceConversion rule(text);
+  if (!rule.accepted()) {
+    ++tally.notInGrammar;
+    EXPECT_EQ(bitsOf(text), failure) << where << ": " << text;
+  } else if (rule.exponentOutOfRange()) {
+    ++tally.outOfRangeExponent;
+    if (rule.expected() != dataSetExpectation(binary32)) ++tally.ruleDepartsFromExact;
+    EXPECT_EQ(bitsOf(text), rule.expected()) << where << ": " << text;
+  } else {
+    ++tally.compared;
+    EXPECT_EQ(bitsOf(text), dataSetExpectation(binary32)) << where << ": " << text;
+  }
+}
+
+TEST(PublicDataSet, EveryLineRoundsLikeTheBinary32Column) {
+  const std::filesystem::path folder = ULPX_SHARED_DIR "/testdata/parse-number-fxx";
+  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << folder << " is not there";
+  DataSetTally tally;
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".txt") continue;
+    ++files;
+    std::ifstream in(entry.path());
+    std::string line;
+    for (long number = 1; std::getline(in, line); ++number) {
+      if (!line.empty()) checkDataSetLine(line, entry.path().filename().string() + ":" + std::to_string(number), tally);
+    }
+  }
+  std::cout << "data set: " << files << " files, " << tally.compared << " lines compared, "
+            << tally.outOfRangeExponent << " with an out-of-range exponent (" << tally.ruleDepartsFromExact
+            << " of them not the exact value's rounding), " << tally.notInGrammar
+            << " outside the grammar\n";
+  EXPECT_GE(tally.compared, 40000);
+}
+
+}  // namespace
+
+namespace {
+
+// Randomized comparison with the reference (glibc strtof for the values).
+// The default run is sampled; ULPX_DECIMAL_SAMPLES=<n> sets the number of
+// tokens per generator and ULPX_DECIMAL_SEED=<n> the seed, for long runs.
+std::uint64_t environmentNumber(const char* name, std::uint64_t fallback) {
+  const char* text = std::getenv(name);
+  return text != nullptr && *text != '\0' ? std::strtoull(text, nullptr, 10) : fallback;
+}
+
+class RandomTokens : public testing::Test {
+ protected:
+  std::uint64_t samples = environmentNumber("ULPX_DECIMAL_SAMPLES", 60000);
+  std::uint64_t seed = environmentNumber("ULPX_DECIMAL_SEED", 1);
+  std::mt19937_64 random{seed};
+
+  int uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
+  bool chance(int percent) { return uniform(1, 100) <= percent; }
+  char anyDigit() { return static_cast<char>('0' + uniform(0, 9)); }
+  std::string digitString(int count) {
+    std::string s;
+    for (int i = 0; i < count; ++i) s += anyDigit();
+    return s;
+  }
+  std::string anySign() { return std::string(uniform(0, 2) == 0 ? "" : uniform(0, 1) == 0 ? "+" : "-"); }
+
+  // An exponent in one of the accepted spellings.
+  std::string exponentText(long value) {
+    const std::string digits = std::string(static_cast<std::size_t>(uniform(0, 3) == 0 ? uniform(1, 4) : 0), '0') +
+                               std::to_string(value < 0 ? -value : value);
+    const std::string sign = value < 0 ? "-" : chance(50) ? "+" : "";
+    const int style = uniform(0, 6);
+    if (style == 6) return (value < 0 ? "-" : "+") + digits;  // letterless
+    return std::string(1, "eEdDqQ"[style]) + sign + digits;
+  }
+
+  // Digits in [1, 48] (sometimes up to 130, past the kept digits), a point
+  // anywhere or none, leading zeros, and an exponent that puts the value's
+  // decade anywhere from 10^-50 to 10^42.
+  std::string spreadDecimal() {
+    const int count = chance(10) ? uniform(49, 130) : uniform(1, 48);
+    std::string digits = std::string(1, static_cast<char>('1' + uniform(0, 8))) + digitString(count - 1);
+    const int point = uniform(0, count);
+    const int decade = uniform(-50, 42);
+    const long exponent = decade - point;  // value ~ 10^(exponent + point)
+    std::string token = anySign() + (chance(15) ? std::string(static_cast<std::size_t>(uniform(1, 5)), '0') : "");
+    token += digits.substr(0, static_cast<std::size_t>(point));
+    if (point < count || chance(50)) token += '.' + digits.substr(static_cast<std::size_t>(point));
+    return token + (exponent != 0 || chance(50) ? exponentText(exponent) : "");
+  }
+
+  // A random single's upper midpoint cut to some digits, then perhaps moved
+  // by a digit or extended: values right at and beside rounding boundaries.
+  std::string nearMidpoint() {
+    const std::uint32_t bits = chance(20) ? edgeBits[uniform(0, std::size(edgeBits) - 1)]
+                                          : static_cast<std::uint32_t>(random() % 0x7F800000u);
+    ExactDecimal d = exactDecimal(midpointAbove(bits));
+    d.digits.resize(static_cast<std::size_t>(uniform(1, static_cast<int>(d.digits.size()))));
+    std::string tail;
+    switch (uniform(0, 3)) {
+      case 0: break;
+      case 1: tail = digitString(uniform(1, 30)); break;
+      case 2: if (d.digits.back() != '9') ++d.digits.back(); break;
+      case 3: if (d.digits.size() > 1 || d.digits[0] != '1') d = d.decremented(); break;
+    }
+    return d.text(chance(50) ? "-" : "", tail);
+  }
+
+  // Values next to the overflow limit 3.4028235677973366e38.
+  std::string overflowEdge() {
+    return anySign() + "3.40282" + std::to_string(uniform(30, 39)) + digitString(uniform(0, 30)) + "e38";
+  }
+
+  template <typename Generator>
+  void compareWithReference(Generator generate) {
+    std::uint64_t differences = 0;
+    for (std::uint64_t i = 0; i < samples; ++i) {
+      const std::string token = generate();
+      const std::optional<std::uint32_t> expected = ReferenceConversion(token).expected();
+      if (bitsOf(token) != expected && ++differences <= 10) {
+        ADD_FAILURE() << "token " << token << " (seed " << seed << ")";
+      }
+    }
+    EXPECT_EQ(differences, 0u) << "of " << samples << " tokens";
+  }
+};
+
+TEST_F(RandomTokens, SpreadOverTheWholeRange) {
+  compareWithReference([this] { return spreadDecimal(); });
+}
+
+TEST_F(RandomTokens, AtAndBesideMidpoints) {
+  compareWithReference([this] { return nearMidpoint(); });
+}
+
+TEST_F(RandomTokens, NextToTheOverflowLimit) {
+  compareWithReference([this] { return overflowEdge(); });
+}
+
+TEST_F(RandomTokens, SubnormalRange) {
+  compareWithReference([this] {
+    return anySign() + std::to_string(uniform(1, 9)) + "." + digitString(uniform(0, 40)) +
+           exponentText(uniform(-47, -38));
+  });
+}
+
+// Arbitrary bytes, and valid tokens with one character changed, inserted or
+// removed: the grammar must agree with its regular-expression statement.
+TEST_F(RandomTokens, ArbitraryBytesFollowTheGrammar) {
+  using namespace std::string_view_literals;
+  static constexpr std::string_view alphabet = "0123456789.+-eEdDqQiInNaAfFtTyY x(\xff\x80\t\0"sv;
+  const auto anyCharacter = [&] { return alphabet[static_cast<std::size_t>(uniform(0, static_cast<int>(alphabet.size()) - 1))]; };
+  compareWithReference([&] {
+    std::string token;
+    if (chance(30)) {
+      const int length = uniform(0, 10);
+      for (int i = 0; i < length; ++i) token += anyCharacter();
+      return token;
+    }
+    token = chance(10) ? std::string(chance(50) ? "nan" : "Infinity") : spreadDecimal();
+    const std::size_t at = static_cast<std::size_t>(uniform(0, static_cast<int>(token.size())));
+    switch (uniform(0, 2)) {
+      case 0: token.insert(at, 1, anyCharacter()); break;
+      case 1: if (at < token.size()) token.erase(at, 1); break;
+      case 2: if (at < token.size()) token[at] = anyCharacter(); break;
+    }
+    return token;
+  });
+}
+
+}  // namespace
+
+namespace {
+
+#if defined(__SSE2__)
+// Sets flush-to-zero and denormals-are-zero for its lifetime.
+class FlushToZeroMode {
+ public:
+  FlushToZeroMode() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | flushToZero | denormalsAreZero); }
+  ~FlushToZeroMode() { _mm_setcsr(saved_); }
+  FlushToZeroMode(const FlushToZeroMode&) = delete;
+  FlushToZeroMode& operator=(const FlushToZeroMode&) = delete;
+
+ private:
+  static constexpr unsigned flushToZero = 0x8000;
+  static constexpr unsigned denormalsAreZero = 0x0040;
+  unsigned saved_;
+};
+#endif
+
+// The program runs with subnormal results flushed to zero; a converted
+// subnormal must keep its value all the same.
+TEST(ProcessorModes, SubnormalResultsSurviveFlushToZero) {
+#if defined(__SSE2__)
+  const char* const tokens[] = {"1.4e-45", "-1e-40", "1.1754942e-38", "1e-38", "7.006492321624086e-46",
+                                "3e-45", "-1.17549435e-38"};
+  std::vector<std::optional<std::uint32_t>> expected;
+  for (const char* token : tokens) expected.push_back(strtofBits(token));
+  std::vector<std::optional<std::uint32_t>> actual;
+  {
+    const FlushToZeroMode mode;
+    for (const char* token : tokens) actual.push_back(bitsOf(token));
+  }
+  for (std::size_t i = 0; i < std::size(tokens); ++i) EXPECT_EQ(actual[i], expected[i]) << tokens[i];
+#else
+  GTEST_SKIP() << "no SSE control register on this processor";
+#endif
+}
 
 }  // namespace
