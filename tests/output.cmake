@@ -5,3 +5,4 @@ target_include_directories(ulpx_output_testing PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(ulpx_output_testing PUBLIC ulpx_output)
 
 ulpx_add_test(units_test SOURCES tests/units_test.cpp LIBS ulpx_output_testing)
+ulpx_add_test(output_key_wait_test SOURCES tests/output_key_wait_test.cpp LIBS ulpx_output_testing)
