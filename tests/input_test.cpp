@@ -4,8 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -219,6 +225,64 @@ TEST(RecordSource, ReadFailureKeepsTheErrorCode) {
   ::close(directory);
   ::close(writeOnly);
 }
+
+// A broken pipe ends the input like the end of a pipe does, with its error
+// code kept for the report.  Linux pipes give no EPIPE on reading, so a
+// child process has its reads of the descriptor fail with it by a seccomp
+// filter.
+#if defined(__x86_64__)
+bool failReadsWith(int fd, int error) {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_read, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(fd), 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+TEST(RecordSource, BrokenPipeIsEndOfInput) {
+  struct Case {
+    int error;
+    int message;
+  };
+  for (const Case item : {Case{EPIPE, 24}, Case{EIO, 39}}) {
+    SCOPED_TRACE(item.error);
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_TRUE(ulpxtest::writeAll(ends[1], "1 2 3\n"));
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (!failReadsWith(ends[0], item.error)) ::_exit(90);
+      textio::attachConsoleInput(ends[0]);
+      char reply = '#';
+      const Condition c = textio::readCharacter(&reply, 1, 1);
+      float x = 4.0f;
+      float* const target[1] = {&x};
+      const Condition list = textio::readSingles(target, 1);
+      const bool asExpected = c.message == item.message && c.unit == -4 && c.osError == item.error &&
+                              list.message == item.message && list.osError == item.error && reply == '#' &&
+                              x == 4.0f;
+      ::_exit(asExpected ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 90) GTEST_SKIP() << "seccomp filters are not available here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+}
+#endif
 
 // Growth that the allocator refuses gives message 98; lines that fit the
 // buffer already held are still read.
