@@ -228,7 +228,8 @@ TEST(ListDirectedRead, OtherConstants) {
       {"(1.5, 2) 3 4\n", 0, {v(1.5), v(3), v(4)}, nullptr},
       {"( 1.5 , -2.5e3 ) 3,4\n", 0, {v(1.5), v(3), v(4)}, nullptr},
       {"(1.5,\n2) 3 4\n", 0, {v(1.5), v(3), v(4)}, nullptr},
-      {"(\n1.5\n,\n2\n)\n3 4\n", 0, {v(1.5), v(3), v(4)}, nullptr},
+      {"(\n1.5\n,\n2)\n3 4\n", 0, {v(1.5), v(3), v(4)}, nullptr},
+      {"(1,2\n) 3 4\n", 59, {kept, kept, kept}, nullptr},
       {"(-1,2.) (2,+3) (3,4d5)\n", 0, {v(-1), v(2), v(3)}, nullptr},
       {"(1,inf) (2,-Nan) (3,i)\n", 0, {v(1), v(2), v(3)}, nullptr},
       {"(1.5) 2 3\n", 59, {kept, kept, kept}, nullptr},
@@ -245,7 +246,7 @@ TEST(ListDirectedRead, OtherConstants) {
       {")\n", 59, {kept, kept, kept}, nullptr},
       {"1 2)\n", 59, {v(1), v(2), kept}, nullptr},
       {"(1e39,2) 3\n", 64, {kept, kept, kept}, nullptr},
-      {"(1,2\n", 24, {kept, kept, kept}, nullptr},
+      {"(1,\n", 24, {kept, kept, kept}, nullptr},
   };
   for (const ListCase& item : cases) runCase(item);
 }

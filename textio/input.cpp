@@ -415,10 +415,16 @@ class ListReader {
     if (real.repeat) return inputCondition(listSyntaxError);
     // Converted now: reading further lines replaces the text.
     const std::optional<float> converted = decimalToSingle(real.text);
-    if (Condition c = expect(',')) return c;
+    // A line may end before or after the comma, not inside the imaginary
+    // part or before the closing parenthesis.
+    if (Condition c = skipToData()) return c;
+    if (peek() != ',') return inputCondition(listSyntaxError);
+    ++pos_;
     if (Condition c = skipToData()) return c;
     if (!skipImaginaryPart()) return inputCondition(listSyntaxError);
-    if (Condition c = expect(')')) return c;
+    while (pos_ < record_.size() && isBlank(record_[pos_])) ++pos_;
+    if (pos_ == record_.size() || peek() != ')') return inputCondition(listSyntaxError);
+    ++pos_;
     if (!converted) return inputCondition(conversionError);
     value.kind = Value::Kind::number;
     value.number = *converted;
@@ -452,13 +458,6 @@ class ListReader {
     }
     pos_ = i;
     return true;
-  }
-
-  Condition expect(char wanted) noexcept {
-    if (Condition c = skipToData()) return c;
-    if (peek() != wanted) return inputCondition(listSyntaxError);
-    ++pos_;
-    return {};
   }
 
   // A character constant cannot be assigned to a single; it is still read
