@@ -1,0 +1,244 @@
+// The sweep, end to end: ulpexplore writing a results file of about a
+// million values, against the floor (sweep_floor), which issues the same
+// write calls with the same bytes made in advance.  Both run as child
+// processes in this one run; the figure that matters is the ratio of their
+// values per second (printed at the end), and the program's peak resident
+// memory, which must not grow with the length of the sweep.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Workload {
+  const char* name;
+  const char* range;
+};
+
+// One binade densely; and forty binades on both sides of zero, where the
+// values, probes and differences go through the exponential field form.
+const Workload workloads[] = {
+    {"dense", "1 2 1e-6"},
+    {"wide", "-1 1 2e-6"},
+};
+
+struct ChildRun {
+  double seconds = 0;
+  long peakKiB = 0;
+  int status = -1;
+};
+
+// Runs argv in `dir` with standard input from `input` and standard output
+// discarded; wall time and peak resident memory of the child.
+ChildRun runChild(const std::string& dir, const std::string& input,
+                  const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t child = fork();
+  if (child == 0) {
+    int in = open(input.c_str(), O_RDONLY);
+    int out = open("/dev/null", O_WRONLY);
+    if (in < 0 || out < 0 || chdir(dir.c_str()) != 0) _exit(250);
+    dup2(in, 0);
+    dup2(out, 1);
+    execv(args[0], args.data());
+    _exit(251);
+  }
+  ChildRun run;
+  rusage usage{};
+  wait4(child, &run.status, 0, &usage);
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.peakKiB = usage.ru_maxrss;
+  return run;
+}
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The program writes each record with one write call; a probe line is two
+// records, the probe part left open (columns 1 to 34) and the verdict.
+std::vector<std::uint32_t> writePlan(const std::string& results) {
+  std::vector<std::uint32_t> sizes;
+  std::size_t at = 0;
+  while (at < results.size()) {
+    std::size_t end = results.find("\r\n", at);
+    end = end == std::string::npos ? results.size() : end + 2;
+    const bool probeLine = results.compare(at, 2, "x1") == 0 || results.compare(at, 2, "x2") == 0 ||
+                           results.compare(at, 2, "x3") == 0;
+    if (probeLine && results.compare(at + 2, 1, ":") == 0) {
+      sizes.push_back(34);
+      sizes.push_back(static_cast<std::uint32_t>(end - at - 34));
+    } else {
+      sizes.push_back(static_cast<std::uint32_t>(end - at));
+    }
+    at = end;
+  }
+  return sizes;
+}
+
+std::size_t valueCount(const std::string& results) {
+  std::size_t count = 0;
+  for (std::size_t at = results.find("\nx: "); at != std::string::npos;
+       at = results.find("\nx: ", at + 1))
+    ++count;
+  return count;
+}
+
+// A prepared workload: its directory, input, reference results and plan.
+struct Prepared {
+  std::string dir, input, reference, plan;
+  std::size_t values = 0;
+};
+
+std::string benchRoot() {
+  static const std::string root = [] {
+    char pattern[] = "/tmp/ulpx-sweep-bench-XXXXXX";
+    return std::string(mkdtemp(pattern));
+  }();
+  return root;
+}
+
+const Prepared& prepare(const Workload& w) {
+  static std::map<std::string, Prepared> cache;
+  auto found = cache.find(w.name);
+  if (found != cache.end()) return found->second;
+  Prepared p;
+  p.dir = benchRoot() + "/" + w.name;
+  std::filesystem::create_directories(p.dir);
+  p.input = p.dir + ".stdin";
+  std::ofstream(p.input) << "sweep\n" << w.range << "\nn\n";
+  runChild(p.dir, p.input, {ULPX_PROGRAM});
+  p.reference = p.dir + ".reference";
+  std::filesystem::rename(p.dir + "/sweep.rez", p.reference);
+  const std::string bytes = readAll(p.reference);
+  p.values = valueCount(bytes);
+  const std::vector<std::uint32_t> sizes = writePlan(bytes);
+  p.plan = p.dir + ".plan";
+  std::ofstream(p.plan, std::ios::binary)
+      .write(reinterpret_cast<const char*>(sizes.data()),
+             static_cast<std::streamsize>(sizes.size() * sizeof sizes[0]));
+  return cache.emplace(w.name, p).first->second;
+}
+
+// Best seconds per run, by "program/<workload>" and "floor/<workload>".
+std::map<std::string, double>& bestSeconds() {
+  static std::map<std::string, double> best;
+  return best;
+}
+
+void timeRuns(benchmark::State& state, const std::string& key, const Prepared& p,
+              const std::vector<std::string>& argv) {
+  long peak = 0;
+  for (auto _ : state) {
+    ChildRun run = runChild(p.dir, p.input, argv);
+    if (run.status != 0) {
+      state.SkipWithError("the child failed");
+      return;
+    }
+    state.SetIterationTime(run.seconds);
+    peak = std::max(peak, run.peakKiB);
+    double& best = bestSeconds()[key];
+    if (best == 0 || run.seconds < best) best = run.seconds;
+  }
+  state.counters["values/s"] = benchmark::Counter(static_cast<double>(p.values),
+                                                  benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["values"] = static_cast<double>(p.values);
+  state.counters["peakRSS_KiB"] = static_cast<double>(peak);
+}
+
+void programSweep(benchmark::State& state, const Workload& w) {
+  const Prepared& p = prepare(w);
+  timeRuns(state, std::string("program/") + w.name, p, {ULPX_PROGRAM});
+}
+
+void floorSweep(benchmark::State& state, const Workload& w) {
+  const Prepared& p = prepare(w);
+  timeRuns(state, std::string("floor/") + w.name, p,
+           {ULPX_FLOOR, p.plan, p.reference, p.dir + "/sweep.rez"});
+}
+
+// Peak resident memory over sweeps of growing length; the results file is
+// the null device, so that only the program's own memory is measured.
+void peakMemory(benchmark::State& state) {
+  const std::int64_t values = state.range(0);
+  const std::string dir = benchRoot() + "/rss" + std::to_string(values);
+  std::filesystem::create_directories(dir);
+  std::filesystem::remove(dir + "/null.rez");
+  std::filesystem::create_symlink("/dev/null", dir + "/null.rez");
+  const std::string input = dir + ".stdin";
+  char step[32];
+  std::snprintf(step, sizeof step, "%.9g", 1.0 / static_cast<double>(values));
+  std::ofstream(input) << "null\n1 2 " << step << "\nn\n";
+  long peak = 0;
+  for (auto _ : state) {
+    ChildRun run = runChild(dir, input, {ULPX_PROGRAM});
+    state.SetIterationTime(run.seconds);
+    peak = std::max(peak, run.peakKiB);
+  }
+  state.counters["peakRSS_KiB"] = static_cast<double>(peak);
+}
+
+void registerAll() {
+  for (const Workload& w : workloads) {
+    benchmark::RegisterBenchmark((std::string("program/") + w.name).c_str(), programSweep, w)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::RegisterBenchmark((std::string("floor/") + w.name).c_str(), floorSweep, w)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+  }
+  benchmark::RegisterBenchmark("program/peak_memory", peakMemory)
+      ->Arg(10000)
+      ->Arg(1000000)
+      ->Arg(4000000)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1);
+}
+
+void printRatios() {
+  std::printf("\nprogram throughput / floor throughput (best runs):\n");
+  for (const Workload& w : workloads) {
+    double program = bestSeconds()[std::string("program/") + w.name];
+    double floor = bestSeconds()[std::string("floor/") + w.name];
+    if (program > 0 && floor > 0) std::printf("  %-6s %.3f\n", w.name, floor / program);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  registerAll();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  printRatios();
+  std::error_code ignored;
+  std::filesystem::remove_all(benchRoot(), ignored);
+  for (const char* suffix : {".stdin", ".reference", ".plan"})
+    for (const Workload& w : workloads)
+      std::filesystem::remove(benchRoot() + "/" + w.name + suffix, ignored);
+  return 0;
+}

@@ -1,0 +1,54 @@
+// The floor for the sweep benchmark: issues exactly the write calls that
+// ulpexplore makes for its results file, with the bytes already made.
+//
+//   sweep_floor <plan> <bytes> <output>
+//
+// <bytes> is a results file the program wrote; <plan> holds the size of
+// each of its write calls (native 32-bit unsigned integers, in order).
+// Both are mapped, so the floor does nothing per record but the write.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+
+namespace {
+
+const char* mapWhole(const char* path, std::size_t& size) {
+  int fd = open(path, O_RDONLY);
+  struct stat st {};
+  if (fd < 0 || fstat(fd, &st) != 0) return nullptr;
+  size = static_cast<std::size_t>(st.st_size);
+  void* map = size > 0 ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : nullptr;
+  close(fd);
+  return map == MAP_FAILED ? nullptr : static_cast<const char*>(map);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: sweep_floor <plan> <bytes> <output>\n");
+    return 2;
+  }
+  std::size_t planSize = 0, byteCount = 0;
+  const char* plan = mapWhole(argv[1], planSize);
+  const char* bytes = mapWhole(argv[2], byteCount);
+  int out = open(argv[3], O_RDWR | O_CREAT | O_TRUNC, 0666);
+  if (plan == nullptr || bytes == nullptr || out < 0) return 3;
+  const auto* sizes = reinterpret_cast<const std::uint32_t*>(plan);
+  const std::size_t writes = planSize / sizeof(std::uint32_t);
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < writes; ++i) {
+    // The record layer hands each record over with one single-buffer
+    // writev; so does the floor.
+    iovec record{const_cast<char*>(bytes + at), sizes[i]};
+    if (writev(out, &record, 1) != static_cast<ssize_t>(sizes[i])) return 4;
+    at += sizes[i];
+  }
+  close(out);
+  return at == byteCount ? 0 : 5;
+}
