@@ -1,5 +1,7 @@
 #include "tests/output_testing.h"
 
+#include "textio/units.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +10,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,6 +81,20 @@ void writeFile(const std::string& path, std::string_view content) {
   close(fd);
 }
 
+std::string readOnlyFile(const TempDir& dir, std::string_view name, std::string_view content) {
+  chmod(dir.path().c_str(), 0755);
+  std::string path = dir / name;
+  writeFile(path, content);
+  chmod(path.c_str(), 0444);
+  return path;
+}
+
+std::string padded260(std::string_view name) {
+  std::string text(name);
+  text.resize(260, ' ');
+  return text;
+}
+
 std::string describe(const textio::Condition& c) {
   std::string text = std::to_string(c.message);
   if (c.osError != 0) text += "/" + errnoName(c.osError);
@@ -116,6 +133,24 @@ ChildResult inChild(const std::function<std::string()>& body) {
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   result.console = readFile(consolePath);
   return result;
+}
+
+const std::string& ResultsCapture::path() {
+  static TempDir* dir = new TempDir;  // kept to the end of the process
+  static const std::string name = [] {
+    std::string file = *dir / "results.rez";
+    if (textio::openResults(padded260(file)))
+      throw std::runtime_error("cannot open " + file);
+    return file;
+  }();
+  return name;
+}
+
+std::string ResultsCapture::captured(const std::function<std::string()>& body, std::string* said) {
+  std::size_t before = readFile(path()).size();
+  std::string outcome = body();
+  if (said != nullptr) *said = outcome;
+  return readFile(path()).substr(before);
 }
 
 bool becomeNobody() {

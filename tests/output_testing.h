@@ -28,6 +28,14 @@ class TempDir {
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, std::string_view content);
 
+// A file of the directory with the content and mode 0444, in a directory
+// that others may enter: what a non-root run sees as a read-only file.
+std::string readOnlyFile(const TempDir& dir, std::string_view name, std::string_view content);
+
+// The results file name as the driver passes it: 260 characters, the rest
+// blanks.
+std::string padded260(std::string_view name);
+
 // "message" or "message/errno-name", e.g. "0", "47", "38/ENOSPC".
 std::string describe(const textio::Condition& c);
 
@@ -42,6 +50,17 @@ struct ChildResult {
 // process itself.  Text passed to tell() before that reaches `said` too.
 ChildResult inChild(const std::function<std::string()>& body);
 void tell(std::string_view text);
+
+// Unit 1 connected once per process to a file of a temporary directory;
+// captured() returns what a piece of code appended to it.
+class ResultsCapture {
+ public:
+  // What body appended to the results file; `said` gets what body returned.
+  static std::string captured(const std::function<std::string()>& body, std::string* said = nullptr);
+
+ private:
+  static const std::string& path();
+};
 
 // Drops root privileges to nobody (65534) in the calling process; false
 // when that is not possible.

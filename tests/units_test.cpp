@@ -27,8 +27,7 @@ using textio::resultsUnit;
 
 namespace {
 
-// The driver passes a 260-character name: the answer, ".rez", blanks.
-std::string name260(const std::string& name) { return name + std::string(260 - name.size(), ' '); }
+std::string name260(const std::string& name) { return padded260(name); }
 
 std::string put(std::string_view text, bool leaveOpen = false) {
   return describe(putRecord(resultsUnit, text.data(), text.size(), leaveOpen));
@@ -225,10 +224,7 @@ TEST(ResultsFile, MissingDirectoryReportsTheAbsoluteName) {
 
 TEST(ResultsFile, ReadOnlyFileAsNonRootGives47AtFirstWriteAndKeepsItsContent) {
   TempDir dir;
-  chmod(dir.path().c_str(), 0755);
-  std::string path = dir / "ro.rez";
-  writeFile(path, "old content\r\n");
-  chmod(path.c_str(), 0444);
+  std::string path = readOnlyFile(dir, "ro.rez", "old content\r\n");
   ChildResult r = inChild([&] {
     if (!becomeNobody()) return std::string("no-privilege-drop");
     return openAndPut(name260(path), {{"new"}});

@@ -57,14 +57,19 @@ RecordBuffer* recordOf(ListWriteState& state) noexcept {
 
 // A text that does not fit the rest of the line goes to a new record, after
 // its leading blank; one longer than a whole line is split over as many
-// records as it needs, each with its leading blank.
+// records as it needs, each with its leading blank.  A record that holds
+// nothing but its leading blank is not finished first: that would write a
+// record of one blank that no item asked for.
 Condition placeLongText(ListWriteState& state, RecordBuffer& record, const char* chars, std::size_t length) noexcept {
-  if (state.column > 0) {
+  bool onlyLeadingBlank = state.column == 1 && state.previousKind == ListWriteState::Kind::none;
+  if (state.column > 0 && !onlyLeadingBlank) {
     if (Condition c = finishLine(state, record)) return c;
   }
   for (;;) {
-    if (Condition c = placeBlank(state, record)) return c;
-    state.leadingBlankPending = false;
+    if (state.column == 0) {
+      if (Condition c = placeBlank(state, record)) return c;
+      state.leadingBlankPending = false;
+    }
     auto rest = static_cast<std::size_t>(std::max(room(state), 0));
     if (length <= rest) return placeOnLine(state, record, chars, length);
     if (Condition c = placeOnLine(state, record, chars, rest)) return c;

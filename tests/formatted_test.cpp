@@ -1,0 +1,433 @@
+// The format interpreter: every descriptor, format control stopping at the
+// right place, reversion, record buffer growth, run-time widths and the
+// errors 105, 68, 66 and 61, on a real results file (unit 1) and on the
+// console unit; then the program's formats against the lines of the worked
+// examples.
+#include <atomic>
+#include <bit>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include "tests/output_testing.h"
+#include "textio/formatted.h"
+#include "textio/numedit.h"
+#include "textio/units.h"
+
+using namespace textio;
+using namespace outputtest;
+
+// The program's run-time width, here set by the tests.
+namespace {
+std::atomic<std::int32_t> runTimeWidth{8};
+}
+std::int32_t textio::expDigitsWidth() noexcept { return runTimeWidth.load(); }
+
+namespace {
+
+// Formats of the cases, in the notation of the statement table.
+namespace f {
+using namespace textio::fmt;
+constexpr Format literal = format({lit("abc")});
+constexpr Format literalAfterField = format({A(), lit("tail")});
+constexpr Format literalAfterColon = format({A(), colon(), lit("tail")});
+constexpr Format text = format({A()});
+constexpr Format prompt = format({A(), dollar()});
+constexpr Format slashThenText = format({slash(), A()});
+constexpr Format slashAlone = format({slash()});
+constexpr Format empty = format({});
+constexpr Format tabOnly = format({T(10)});
+constexpr Format tabRightAtEnd = format({A(), T(50)});
+constexpr Format tabRightThenText = format({T(5), A()});
+constexpr Format tabLeftOverwrites = format({A(), T(2), A()});
+constexpr Format tabbedText = format({T(3), A()});
+constexpr Format verdictAWithColon = format({T(3), A(), colon(), T(17), A()});
+constexpr Format verdictAWithoutColon = format({T(3), A(), T(17), A()});
+constexpr Format threeFields = format({repeated(3, A())});
+constexpr Format twoFieldsAndBar = format({repeated(2, A()), lit("|")});
+constexpr Format headThenGroup = format({lit("h:"), group(), A(), endGroup()});
+constexpr Format headThenNestedGroup = format({lit("h:"), group(), A(), group(), lit("x"), endGroup(), endGroup()});
+constexpr Format noDataDescriptor = format({lit("x")});
+constexpr Format revertsToLiteralsOnly = format({A(), group(2), lit("-"), endGroup()});
+constexpr Format nested8 = format({group(2), group(2), group(2), group(2), group(2), group(2), group(2), group(2),
+                                   lit("-"), endGroup(), endGroup(), endGroup(), endGroup(), endGroup(), endGroup(),
+                                   endGroup(), endGroup()});
+constexpr Format slashes = format({A(), slash(3), A()});
+constexpr Format integer5 = format({I(5), lit("|")});
+constexpr Format integer2 = format({I(2), lit("|")});
+constexpr Format integerMinimal = format({lit("["), I(0), lit("]")});
+constexpr Format integerRunTime = format({A(), I(expDigitsWidth), lit("|")});
+constexpr Format realTooNarrow = format({P(1), G(13, 7), lit("|")});
+constexpr Format realPlaced = format({A(), P(1), G(14, 7), T(22), A()});
+constexpr Format scaleKeptAcrossReversion = format({P(1), group(), G(14, 7), endGroup()});
+constexpr Format noScale = format({G(14, 7)});
+constexpr Format farTab = format({T(2147483647), lit("x")});
+}  // namespace f
+
+struct Statement {
+  const Format* format;
+  std::vector<ItemRef> items;
+};
+
+std::string repeatText(char c, std::size_t n) { return std::string(n, c); }
+
+// Runs the statements in order; the outcome of the last one (or of the first
+// that failed).
+Condition run(std::int32_t unit, const std::vector<Statement>& statements) {
+  Condition outcome;
+  for (const Statement& s : statements) {
+    std::vector<ItemRef> items = s.items;
+    if (items.empty()) {
+      outcome = formattedWriteFirst(unit, *s.format, nullptr);
+    } else {
+      for (std::size_t i = 0; i < items.size() && (i == 0 || !outcome); ++i) {
+        items[i].moreFollow = i + 1 < items.size();
+        outcome = i == 0 ? formattedWriteFirst(unit, *s.format, &items[i]) : formattedWriteNext(items[i]);
+      }
+    }
+    if (outcome) return outcome;
+  }
+  return outcome;
+}
+
+// Unit 1 on a file of this test process; each case reads what it appended.
+class ResultsUnit : public ::testing::Test, protected ResultsCapture {
+ protected:
+  static std::string written(const std::vector<Statement>& statements, std::string* condition = nullptr) {
+    return captured([&] { return describe(run(resultsUnit, statements)); }, condition);
+  }
+};
+
+struct Case {
+  const char* what;
+  std::vector<Statement> statements;
+  std::string expected;
+  std::string condition = "0";
+};
+
+void runCases(const std::vector<Case>& cases, std::string (*writtenBy)(const std::vector<Statement>&, std::string*)) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string condition;
+    EXPECT_EQ(writtenBy(c.statements, &condition), c.expected);
+    EXPECT_EQ(condition, c.condition);
+  }
+}
+
+ItemRef chars(std::string_view text) { return characterItem(text); }
+
+TEST_F(ResultsUnit, LayoutDescriptors) {
+  const std::string name260 = repeatText('n', 260);
+  const std::string bigItem = repeatText('b', 100000);
+  runCases(
+      {
+          {"a literal, no items", {{&f::literal, {}}}, "abc\r\n"},
+          {"an empty format writes an empty record", {{&f::empty, {}}}, "\r\n"},
+          {"a record with nothing written is empty, the tab adds nothing", {{&f::tabOnly, {}}}, "\r\n"},
+          {"a slash alone: two empty records", {{&f::slashAlone, {}}}, "\r\n\r\n"},
+          {"a leading slash writes an empty record first", {{&f::slashThenText, {chars("x")}}}, "\r\nx\r\n"},
+          {"a leading slash after a record left open only ends that line",
+           {{&f::prompt, {chars("p")}}, {&f::slashThenText, {chars("q")}}},
+           "p\r\nq\r\n"},
+          {"r/ writes r record ends", {{&f::slashes, {chars("a"), chars("b")}}}, "a\r\n\r\n\r\nb\r\n"},
+          {"T to the right with nothing after it adds nothing", {{&f::tabRightAtEnd, {chars("ab")}}}, "ab\r\n"},
+          {"T to the right, then text: the columns passed are blank",
+           {{&f::tabRightThenText, {chars("x")}}},
+           "    x\r\n"},
+          {"T to the left overwrites; the record keeps its length",
+           {{&f::tabLeftOverwrites, {chars("abcd"), chars("X")}}},
+           "aXcd\r\n"},
+          {"$ leaves the line open; the next record's columns count from its own start",
+           {{&f::prompt, {chars("abc")}}, {&f::tabbedText, {chars("x")}}},
+           "abc  x\r\n"},
+          {"a literal before the next data descriptor is written", {{&f::literalAfterField, {chars("a")}}}, "atail\r\n"},
+          {"a colon with no item left stops before what follows",
+           {{&f::literalAfterColon, {chars("a")}}},
+           "a\r\n"},
+          {"a verdict with colon and one item stops at the colon",
+           {{&f::verdictAWithColon, {chars("x1 =x")}}},
+           "  x1 =x\r\n"},
+          {"a verdict without colon and one item stops at its second A; T17 adds nothing",
+           {{&f::verdictAWithoutColon, {chars("x2 =x")}}},
+           "  x2 =x\r\n"},
+          {"a colon with an item left does nothing",
+           {{&f::verdictAWithColon, {chars("x1 >x"), chars("x1-x = ")}}},
+           "  x1 >x         x1-x = \r\n"},
+          {"S15: 71 hyphens from a repeated group", {{&programFormats::s15, {}}}, repeatText('-', 71) + "\r\n"},
+          {"groups nested 8 deep multiply their passes", {{&f::nested8, {}}}, repeatText('-', 256) + "\r\n"},
+          {"S34 with a 260-character name: a 281-character record written whole",
+           {{&programFormats::s34, {chars("Fisier de rezultate: "), chars(name260)}}},
+           "\r\nFisier de rezultate: " + name260 + "\r\n"},
+          {"a 100000-character item grows the buffer", {{&f::text, {chars(bigItem)}}}, bigItem + "\r\n"},
+          {"a record after a long one is not padded by the grown buffer", {{&f::text, {chars("short")}}}, "short\r\n"},
+          {"an empty character item", {{&f::text, {chars("")}}}, "\r\n"},
+      },
+      &written);
+}
+
+TEST_F(ResultsUnit, ReversionAndRepeats) {
+  runCases(
+      {
+          {"reversion to the format start: one record per item",
+           {{&f::text, {chars("a"), chars("b"), chars("c")}}},
+           "a\r\nb\r\nc\r\n"},
+          {"reversion to the last outermost group skips what stands before it",
+           {{&f::headThenGroup, {chars("a"), chars("b"), chars("c")}}},
+           "h:a\r\nb\r\nc\r\n"},
+          // The data edit descriptor of the outer group takes the items on
+          // reversion, whatever groups follow it inside.
+          {"reversion to a group whose inner group has no data descriptor",
+           {{&f::headThenNestedGroup, {chars("a"), chars("b")}}},
+           "h:ax\r\nbx\r\n"},
+          {"a repeated data descriptor takes items over several calls",
+           {{&f::threeFields, {chars("a"), chars("b"), chars("c")}}},
+           "abc\r\n"},
+          {"a repeat count interrupted by the format end resumes after reversion",
+           {{&f::twoFieldsAndBar, {chars("a"), chars("b"), chars("c")}}},
+           "ab|\r\nc\r\n"},
+      },
+      &written);
+}
+
+TEST_F(ResultsUnit, Errors) {
+  runCases(
+      {
+          {"105: items left and no data descriptor in the format",
+           {{&f::noDataDescriptor, {chars("a")}}},
+           "",
+           "105"},
+          {"105: reversion would reach only literals", {{&f::revertsToLiteralsOnly, {chars("a"), chars("b")}}}, "", "105"},
+          {"61: a single item for an A field", {{&f::text, {singleItem(1.0f)}}}, "", "61"},
+          {"61: an integer item for a G field", {{&f::noScale, {integerItem(1)}}}, "", "61"},
+      },
+      &written);
+  // The condition names the unit, and the statement is over: a further item
+  // writes nothing and gets the same answer.
+  ItemRef item = characterItem("a", true);
+  Condition first = formattedWriteFirst(resultsUnit, f::noDataDescriptor, &item);
+  EXPECT_EQ(first.message, 105);
+  EXPECT_EQ(first.unit, resultsUnit);
+  EXPECT_EQ(written({}), "");
+  EXPECT_EQ(describe(formattedWriteNext(characterItem("b"))), "105");
+}
+
+// glibc's printf: the decimal integer right-justified in `width` columns.
+std::string integerText(std::int32_t value, int width) {
+  std::string text(static_cast<std::size_t>(width) + 16, '\0');
+  int length = std::snprintf(text.data(), text.size(), "%*d", width, value);
+  text.resize(static_cast<std::size_t>(length));
+  return text;
+}
+
+TEST_F(ResultsUnit, IntegerFields) {
+  runCases(
+      {
+          {"I5", {{&f::integer5, {integerItem(42)}}}, integerText(42, 5) + "|\r\n"},
+          {"I5 negative", {{&f::integer5, {integerItem(-1234)}}}, integerText(-1234, 5) + "|\r\n"},
+          {"I2 too narrow: asterisks, and the statement goes on", {{&f::integer2, {integerItem(-132)}}}, "**|\r\n"},
+          {"I0: minimal width", {{&f::integerMinimal, {integerItem(-132)}}}, "[-132]\r\n"},
+          {"I0 of the most negative integer", {{&f::integerMinimal, {integerItem(INT32_MIN)}}}, "[-2147483648]\r\n"},
+          {"I0 of zero", {{&f::integerMinimal, {integerItem(0)}}}, "[0]\r\n"},
+      },
+      &written);
+}
+
+// The width function is called when its item is transferred, and only then.
+TEST_F(ResultsUnit, RunTimeWidths) {
+  struct WidthCase {
+    std::int32_t width;
+    std::string expected;
+    std::string condition;
+  };
+  const WidthCase cases[] = {
+      {4, "x-132|\r\n", "0"},
+      {7, "x" + integerText(-132, 7) + "|\r\n", "0"},
+      {0, "x-132|\r\n", "0"},
+      {-1, "", "68"},
+      {40000, "", "68"},
+      {32768, "", "68"},
+  };
+  for (const WidthCase& c : cases) {
+    SCOPED_TRACE(c.width);
+    runTimeWidth = c.width;
+    std::string condition;
+    EXPECT_EQ(written({{&f::integerRunTime, {chars("x"), integerItem(-132)}}}, &condition), c.expected);
+    EXPECT_EQ(condition, c.condition);
+  }
+  runTimeWidth = 32767;
+  std::string condition;
+  std::string wide = written({{&f::integerRunTime, {chars("x"), integerItem(5)}}}, &condition);
+  EXPECT_EQ(condition, "0");
+  EXPECT_TRUE(wide == "x" + integerText(5, 32767) + "|\r\n") << "a record of " << wide.size() << " characters";
+
+  // With no item left the statement ends at the descriptor: no 68.
+  runTimeWidth = -1;
+  EXPECT_EQ(written({{&f::integerRunTime, {chars("x")}}}, &condition), "x\r\n");
+  EXPECT_EQ(condition, "0");
+
+}
+
+// The width in force is the one at the moment the integer item is passed,
+// not the one when the statement began.
+TEST_F(ResultsUnit, RunTimeWidthIsReadWhenTheItemIsPassed) {
+  runTimeWidth = -1;
+  std::string said;
+  std::string out = captured(
+      [] {
+        ItemRef first = characterItem("x", true);
+        std::string outcome = describe(formattedWriteFirst(resultsUnit, f::integerRunTime, &first));
+        runTimeWidth = 5;
+        return outcome + " " + describe(formattedWriteNext(integerItem(7)));
+      },
+      &said);
+  EXPECT_EQ(said, "0 0");
+  EXPECT_EQ(out, "x" + integerText(7, 5) + "|\r\n");
+}
+
+std::string realText(float value, std::int32_t w, std::int16_t d, std::int8_t scale) {
+  std::string field(static_cast<std::size_t>(w), '?');
+  editReal(value, RealFieldSpec{w, d, 0, scale, true}, field.data());
+  return field;
+}
+
+float fromBits(std::uint32_t bits) {
+  volatile std::uint32_t held = bits;
+  return std::bit_cast<float>(held);
+}
+
+TEST_F(ResultsUnit, RealFields) {
+  const float one = fromBits(0x3f800000u);        // 1.0
+  const float big = fromBits(0x501502f9u);        // 1.0E+10
+  const float tiny = fromBits(0xaedbe6ffu);       // -1.0E-10
+  runCases(
+      {
+          {"G14.7 in columns 4 to 17, T22 leaves 18 to 21 blank",
+           {{&f::realPlaced, {chars("x: "), singleItem(one), chars("|")}}},
+           "x: " + realText(one, 14, 7, 1) + "    |\r\n"},
+          {"1PG13.7 that does not fit: 13 asterisks, the statement ends normally",
+           {{&f::realTooNarrow, {singleItem(tiny)}}},
+           repeatText('*', 13) + "|\r\n"},
+          {"the scale factor holds after a reversion",
+           {{&f::scaleKeptAcrossReversion, {singleItem(big), singleItem(big)}}},
+           realText(big, 14, 7, 1) + "\r\n" + realText(big, 14, 7, 1) + "\r\n"},
+          {"without P the scale factor is 0", {{&f::noScale, {singleItem(big)}}}, realText(big, 14, 7, 0) + "\r\n"},
+      },
+      &written);
+  // The scale factor matters for this value: the two cases differ.
+  EXPECT_NE(realText(big, 14, 7, 1), realText(big, 14, 7, 0));
+}
+
+// --- the console unit and failures of the unit beneath ------------------
+
+TEST(ConsoleUnit, PromptStaysOpenAndConditionsNameTheUnit) {
+  ChildResult r = inChild([] {
+    std::string said = describe(run(consoleOutputUnit, {{&programFormats::s1, {chars("Input file name (NO extension): ")}}}));
+    said += " " + describe(run(consoleOutputUnit, {{&programFormats::s35, {chars("Apasa orice tasta")}}}));
+    Condition c = run(consoleOutputUnit, {{&f::noDataDescriptor, {chars("a")}}});
+    return said + " " + describe(c) + " unit " + std::to_string(c.unit);
+  });
+  EXPECT_EQ(r.said, "0 0 105 unit -1");
+  EXPECT_EQ(r.console, "Input file name (NO extension): \r\nApasa orice tasta\r\n");
+}
+
+TEST(ResultsUnitFailures, WriteFailureEndsTheStatementWith38) {
+  TempDir dir;
+  std::string path = dir / "full.rez";
+  ASSERT_EQ(symlink("/dev/full", path.c_str()), 0);
+  ChildResult r = inChild([&] {
+    openResults(padded260(path));
+    return describe(run(resultsUnit, {{&f::slashThenText, {chars("x")}}}));
+  });
+  EXPECT_EQ(r.said, "38/ENOSPC");
+}
+
+// 66 needs an allocation that fails: the address space is capped in a
+// child, then a record is asked to reach column 2147483647.
+TEST(ResultsUnitFailures, RecordThatCannotGrowGives66) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the cap allows";
+#else
+  TempDir dir;
+  std::string path = dir / "big.rez";
+  ChildResult r = inChild([&] {
+    openResults(padded260(path));
+    rlimit cap{512u << 20, 512u << 20};
+    setrlimit(RLIMIT_AS, &cap);
+    return describe(run(resultsUnit, {{&f::farTab, {}}}));
+  });
+  EXPECT_EQ(r.said, "66");
+  EXPECT_EQ(readFile(path), "");
+#endif
+}
+
+// --- the program's formats against the worked examples ------------------
+
+// S17 with its five items.
+Statement valueLine(float x, float fraction, std::int32_t exponent, float ulp) {
+  return {&programFormats::s17,
+          {chars("x: "), singleItem(x), singleItem(fraction), integerItem(exponent), singleItem(ulp)}};
+}
+
+TEST_F(ResultsUnit, ProgramLinesOfTheWorkedExamples) {
+  using namespace programFormats;
+  const float one = fromBits(0x3f800000u);           // 1.0
+  const float half = fromBits(0x3f000000u);          // 0.5
+  const float oneUp = fromBits(0x3f800001u);         // 1 + 2^-23
+  const float halfUp = fromBits(0x3f000001u);        // 0.5 + 2^-24
+  const float ulpOne = fromBits(0x34000000u);        // 2^-23
+  const float ulpHalf = fromBits(0x33800000u);       // 2^-24
+  const float minusOne = fromBits(0xbf800000u);
+  const float minusHalf = fromBits(0xbf000000u);
+  const float zero = fromBits(0x00000000u);
+  const float subnormal = fromBits(0x000116c2u);     // 1E-40 as a single
+  const float subnormalFraction = fromBits(0x3f0b6100u);  // 71362 / 2^17
+  runTimeWidth = 1;
+  runCases(
+      {
+          {"S16 column heads",
+           {{&s16, {chars(" x"), chars("fractie(x)"), chars("exponent(x)"), chars(" ULP(x)")}}},
+           "      x              fractie(x)     exponent(x)   ULP(x)\r\n"},
+          {"S17 for 1.0",
+           {valueLine(one, half, 1, ulpOne)},
+           "\r\nx:   1.000000        0.5000000      1             1.192093E-07\r\n"},
+          {"S19 with S21: greater",
+           {{&s19, {chars("x1:"), singleItem(oneUp), singleItem(halfUp)}},
+            {&s21, {chars("x1 >x"), chars("x1-x = "), singleItem(ulpOne)}}},
+           "x1:  1.000000        0.5000001      x1 >x         x1-x =  1.192093E-07\r\n"},
+          {"S23 with S24: equal",
+           {{&s23, {chars("x2:"), singleItem(one), singleItem(half)}}, {&s24, {chars("x2 =x")}}},
+           "x2:  1.000000        0.5000000      x2 =x\r\n"},
+          {"S17 for -1.0: the negative fraction loses its leading zero",
+           {valueLine(minusOne, minusHalf, 1, ulpOne)},
+           "\r\nx:  -1.000000        -.5000000      1             1.192093E-07\r\n"},
+          {"S17 for -0.5",
+           {valueLine(minusHalf, minusHalf, 0, ulpHalf)},
+           "\r\nx: -0.5000000        -.5000000      0             5.960464E-08\r\n"},
+          {"S17 for 0: zero in fixed form",
+           {valueLine(zero, zero, 0, ulpHalf)},
+           "\r\nx:   0.000000         0.000000      0             5.960464E-08\r\n"},
+          {"S28 with S29: the third probe",
+           {{&s28, {chars("x3:"), singleItem(ulpHalf), singleItem(half)}},
+            {&s29, {chars("x3 >x"), chars("x3-x = "), singleItem(ulpHalf)}}},
+           "x3: 5.9604645E-08    0.5000000      x3 >x         x3-x =  5.960464E-08\r\n"},
+          {"S31 after a range: an empty line, the question, no line end",
+           {{&s31, {chars(" Another Range? (Y,y / char):")}}},
+           "\r\n Another Range? (Y,y / char):"},
+          {"S4 then S6",
+           {{&s4, {chars(" Model: x =s*2^exponent*fractie")}},
+            {&s6, {chars(" x: real(4)"), chars(" ULP(x) =2**(exponent(x) -24)")}}},
+           " Model: x =s*2^exponent*fractie\r\n\r\n x: real(4)\r\n ULP(x) =2**(exponent(x) -24)\r\n"},
+      },
+      &written);
+  runTimeWidth = 4;
+  runCases({{"S17 for 1E-40: a four-character exponent, ulp zero",
+             {valueLine(subnormal, subnormalFraction, -132, zero)},
+             "\r\nx:  9.9999461E-41    0.5444489      -132           0.00000    \r\n"}},
+           &written);
+}
+
+}  // namespace
