@@ -3,6 +3,7 @@
 // Expected results come from bit patterns worked out by hand, from glibc's
 // exact printf digits and from glibc's correctly rounded strtof, never from a
 // float operation of this process.
+
 // GCC 12 warns about std::function inside libstdc++'s regex when building
 // with the sanitizers; the warning is about library code, not this test.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -19,7 +21,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <regex>
 #include <sstream>
