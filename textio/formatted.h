@@ -131,8 +131,9 @@ constexpr Descriptor I(std::int32_t w) {
   d.width = w;
   return d;
 }
+// (The function is not checked here: whether an external function's
+// address is null is not a constant expression in every build.)
 constexpr Descriptor I(WidthFunction source) {
-  if (source == nullptr) throw "a run-time width needs its function";
   Descriptor d{DescriptorKind::integerField};
   d.widthSource = source;
   return d;
