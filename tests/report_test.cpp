@@ -10,7 +10,6 @@
 #include <climits>
 #include <cstdio>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -121,9 +120,18 @@ TEST(Traceback, HeaderAndFrameLinesFollowTheirTemplates) {
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0] + "\n",
             "Image              PC        Routine            Line        Source             \n");
-  const std::regex frame(R"([^ ].{16}  [0-9A-F]{8,}  Unknown {15}Unknown  Unknown)");
-  for (std::size_t i = 1; i < lines.size(); ++i)
-    EXPECT_TRUE(std::regex_match(lines[i], frame)) << lines[i];
+  // "%-17.17s  %8.8X  %-17.17s  %10.10s  %s" with routine, line and source unknown.
+  const std::string unknownTail = "  Unknown" + std::string(15, ' ') + "Unknown  Unknown";
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    ASSERT_GT(line.size(), 19u + unknownTail.size()) << line;
+    const std::string address = line.substr(19, line.size() - 19 - unknownTail.size());
+    EXPECT_NE(line[0], ' ') << line;
+    EXPECT_EQ(line.substr(17, 2), "  ") << line;
+    EXPECT_GE(address.size(), 8u) << line;
+    EXPECT_EQ(address.find_first_not_of("0123456789ABCDEF"), std::string::npos) << line;
+    EXPECT_EQ(line.substr(line.size() - unknownTail.size()), unknownTail) << line;
+  }
   EXPECT_EQ(buffer->view().find("Stack trace terminated abnormally."), std::string_view::npos);
 }
 
