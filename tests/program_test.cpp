@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,27 @@ TEST(Sweep, EndpointsOfTheDocumentedRanges) {
     ASSERT_FALSE(values.empty());
     EXPECT_EQ(values.back().substr(0, 34), c.lastValue);
   }
+}
+
+// A step below half an ULP never moves x: the same block is written `count`
+// times, with one header.  The count comes from the exact model of
+// ((xEnd + xStep) - xStart) / xStep, truncated.
+TEST(Sweep, StepBelowHalfAnUlpRepeatsTheValue) {
+  const std::uint32_t start = bitsOf(1.0f), end = bitsOf(std::strtof("1.00001", nullptr)),
+                      step = bitsOf(std::strtof("1e-9", nullptr));
+  const std::uint32_t quotient = exact::divide(exact::subtract(exact::add(end, step), start), step);
+  const int count = static_cast<int>(std::bit_cast<float>(quotient));
+  ASSERT_GT(count, 10000);
+  TempDir dir;
+  RunResult run = runProgram(dir.path(), "s\n1 1.00001 1e-9\nn\n");
+  expectNormalEnd(run);
+  std::vector<std::string> lines = crlfLines(readFile(dir.file("s.rez")));
+  std::vector<std::string> values = valueLines(lines);
+  ASSERT_EQ(static_cast<int>(values.size()), count);
+  for (const std::string& value : values) ASSERT_EQ(value, values.front());
+  int separators = 0;
+  for (const std::string& line : lines) separators += line == separator;
+  EXPECT_EQ(separators, 2);
 }
 
 // The first value is subnormal: its ULP is zero, equal to the start value

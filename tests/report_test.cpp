@@ -32,9 +32,12 @@ TEST(ReportLine, PrefixTextUnitAndFileEndWithCrLf) {
        "runerr: severe (59): list-directed I/O syntax error, unit -4, file CONIN$\r\n"},
       {64, -4, "CONIN$", "runerr: severe (64): input conversion error, unit -4, file CONIN$\r\n"},
       {38, -1, "CONOUT$", "runerr: severe (38): error during write, unit -1, file CONOUT$\r\n"},
-      {29, 1, "/no/such/dir/a.rez", "runerr: severe (29): file not found, unit 1, file /no/such/dir/a.rez\r\n"},
-      {47, 1, "/tmp/ro.rez", "runerr: severe (47): write to READONLY file, unit 1, file /tmp/ro.rez\r\n"},
-      {9, 1, "/tmp/x.rez", "runerr: severe (9): permission to access file denied, unit 1, file /tmp/x.rez\r\n"},
+      {29, 1, "/no/such/dir/a.rez",
+       "runerr: severe (29): file not found, unit 1, file /no/such/dir/a.rez\r\n"},
+      {47, 1, "/tmp/ro.rez",
+       "runerr: severe (47): write to READONLY file, unit 1, file /tmp/ro.rez\r\n"},
+      {9, 1, "/tmp/x.rez",
+       "runerr: severe (9): permission to access file denied, unit 1, file /tmp/x.rez\r\n"},
       {41, 1, "ignored", "runerr: severe (41): insufficient virtual memory\r\n"},
       {105, -1, "CONOUT$",
        "runerr: severe (105): there is no data-edit-descriptor to match a data-item in the I/O "
@@ -76,8 +79,8 @@ TEST(ReportBuffer, NumbersAndFieldsAreLaidOutLikePrintf) {
   buffer->append("|");
   buffer->appendTemplate("%% %d/%i %s %q", -12, "str");
   char expected[256];
-  std::snprintf(expected, sizeof expected, "%lld|%d|%8.8X|%8.8llX|%-4.4s|%-4.4s|%4.4s|%s", LLONG_MIN, 0,
-                0xABCu, 0x123456789ULL, "abcdefghij", "ab", "ab", "% -12/-12 str %q");
+  std::snprintf(expected, sizeof expected, "%lld|%d|%8.8X|%8.8llX|%-4.4s|%-4.4s|%4.4s|%s",
+                LLONG_MIN, 0, 0xABCu, 0x123456789ULL, "abcdefghij", "ab", "ab", "% -12/-12 str %q");
   EXPECT_EQ(buffer->view(), expected);
 }
 
@@ -138,7 +141,8 @@ TEST(Traceback, HeaderAndFrameLinesFollowTheirTemplates) {
 // The address of a frame in the program's own image must lead addr2line
 // to the routine that made the frame.
 TEST(Traceback, OwnImageAddressesResolveWithAddr2line) {
-  if (system("command -v addr2line >/dev/null 2>&1") != 0) GTEST_SKIP() << "addr2line not installed";
+  if (system("command -v addr2line >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "addr2line not installed";
   const std::string image = ownImagePath();
   const std::string imageName = image.substr(image.rfind('/') + 1);
   auto buffer = std::make_unique<ReportBuffer>();
@@ -146,7 +150,8 @@ TEST(Traceback, OwnImageAddressesResolveWithAddr2line) {
   std::vector<std::string> lines = splitLines(buffer->view());
   std::string firstOwn;
   for (std::size_t i = 1; i < lines.size() && firstOwn.empty(); ++i)
-    if (lines[i].substr(0, 17) == (imageName + std::string(17, ' ')).substr(0, 17)) firstOwn = lines[i];
+    if (lines[i].substr(0, 17) == (imageName + std::string(17, ' ')).substr(0, 17))
+      firstOwn = lines[i];
   ASSERT_FALSE(firstOwn.empty()) << "no frame of " << imageName << " in\n" << buffer->view();
   const std::string address = firstOwn.substr(19, firstOwn.find(' ', 19) - 19);
   const std::string resolved = runCommand("addr2line -f -e '" + image + "' 0x" + address);
