@@ -26,7 +26,7 @@ struct RunOptions {
   // Standard output goes to a pipe whose reading end is closed before the
   // program starts, instead of to a file.
   bool closedOutput = false;
-  // Run as the unprivileged user nobody (through setpriv).
+  // Run as the unprivileged user nobody (through setpriv, which needs root).
   bool asNobody = false;
   int timeoutSeconds = 20;
 };

@@ -358,13 +358,16 @@ TEST(Errors, MissingDirectoryIsFileNotFound) {
 }
 
 TEST(Errors, ReadOnlyResultsFileKeepsItsContent) {
-  if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is needed to drop privileges";
+  // Root may write any file: as root, the program runs as the user nobody.
+  const bool root = geteuid() == 0;
+  if (root && access("/usr/bin/setpriv", X_OK) != 0)
+    GTEST_SKIP() << "running as root, and setpriv is needed to drop privileges";
   TempDir dir;
   const std::string path = dir.file("ro.rez");
   program::writeFile(path, "old content\n");
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
   RunOptions nobody;
-  nobody.asNobody = true;
+  nobody.asNobody = root;
   RunResult run = runProgram(dir.path(), "ro\n1 1 1\nn\n", nobody);
   expectReport(run, "runerr: severe (47): write to READONLY file, unit 1, file " + path + "\r\n",
                47);
@@ -372,6 +375,7 @@ TEST(Errors, ReadOnlyResultsFileKeepsItsContent) {
 }
 
 TEST(Errors, FullDeviceGivesTheSystemErrorLineThenWriteError) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full here";
   TempDir dir;
   ASSERT_EQ(symlink("/dev/full", dir.file("full.rez").c_str()), 0);
   RunResult run = runProgram(dir.path(), "full\n1 1 1\nn\n");
