@@ -154,6 +154,20 @@ TEST(KeyPending, NoKeyIsFalseATypedLineIsTrueAndStaysReadable) {
   EXPECT_EQ(child.exitStatus(), 0);
 }
 
+// The console is the terminal itself, not whatever standard input is.
+TEST(KeyPending, LooksAtTheTerminalWhenStandardInputIsRedirected) {
+  PtyChild child([](PtyChild& self) {
+    int null = open("/dev/null", O_RDONLY);
+    dup2(null, STDIN_FILENO);
+    self.awaitGo();
+    self.say(keyPendingSoon() ? "pending" : "none");
+  });
+  child.type("z\n");
+  child.go();
+  EXPECT_EQ(child.hear(), "pending");
+  EXPECT_EQ(child.exitStatus(), 0);
+}
+
 TEST(KeyWait, BlocksInKeyModeWithoutEchoUntilAKeyAndRestoresTheModes) {
   PtyChild child([](PtyChild& self) {
     termios before = terminalModes();

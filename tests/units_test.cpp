@@ -4,13 +4,17 @@
 // the run.  Every case runs in a forked child: the units are process state.
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -332,6 +336,45 @@ TEST(ConsoleOutput, ClosedPipeGives38WithEpipe) {
   EXPECT_EQ(r.said, "38/EPIPE unit -1");
 }
 
+// A record larger than a pipe holds, read slowly on the other side: the
+// system takes it in pieces (short writes on a non-blocking pipe, calls
+// interrupted by a signal on a blocking one) and every byte arrives once,
+// in order, with one terminator.
+TEST(ConsoleOutput, ShortAndInterruptedWritesLoseNothing) {
+  for (bool nonBlocking : {true, false}) {
+    SCOPED_TRACE(nonBlocking ? "non-blocking pipe" : "blocking pipe, signals arriving");
+    ChildResult r = inChild([&] {
+      int ends[2];
+      if (pipe(ends) != 0) return std::string("pipe");
+      dup2(ends[1], STDOUT_FILENO);
+      close(ends[1]);
+      if (nonBlocking) fcntl(STDOUT_FILENO, F_SETFL, O_NONBLOCK);
+      struct sigaction tick {};
+      tick.sa_handler = [](int) {};  // no SA_RESTART: writes are interrupted
+      sigaction(SIGALRM, &tick, nullptr);
+      itimerval every{{0, 500}, {0, 500}};
+      setitimer(ITIMER_REAL, &every, nullptr);
+      std::string received;
+      std::thread reader([&] {
+        char chunk[1000];
+        for (ssize_t n; (n = read(ends[0], chunk, sizeof chunk)) != 0;) {
+          if (n > 0) received.append(chunk, static_cast<std::size_t>(n));
+          usleep(50);
+        }
+      });
+      std::string record;
+      for (int i = 0; record.size() < 300000; ++i) record += std::to_string(i) + ",";
+      std::string said = describe(putRecord(textio::consoleOutputUnit, record.data(), record.size(), false));
+      itimerval off{};
+      setitimer(ITIMER_REAL, &off, nullptr);
+      close(STDOUT_FILENO);
+      reader.join();
+      return said + (received == record + "\r\n" ? " intact" : " damaged");
+    });
+    EXPECT_EQ(r.said, "0 intact");
+  }
+}
+
 TEST(ConsoleOutput, RecordLeftOpenIsContinuedOnTheSameLine) {
   ChildResult r = inChild([] {
     std::string said = describe(putRecord(textio::consoleOutputUnit, "Prompt: ", 8, true));
@@ -363,6 +406,38 @@ TEST(ResultsFile, DoesNotTakeTheDescriptorOfAClosedStandardStream) {
   });
   EXPECT_EQ(r.said, "0 0 38/EBADF");
   EXPECT_EQ(readFile(path), "results\r\n");
+}
+
+// --- the record buffer ------------------------------------------------
+
+// Growth by the largest of the shortfall, 512 characters and an eighth of
+// the capacity; what was placed stays, the new space is blank.
+TEST(RecordBuffer, GrowsByTheRuleAndKeepsItsContent) {
+  struct Case {
+    std::size_t capacity, position, length, grownTo;
+  };
+  const Case cases[] = {
+      {132, 0, 132, 132},            // fits: no growth
+      {132, 100, 33, 132 + 512},     // shortfall 1: 512
+      {132, 0, 2000, 2000},          // shortfall 1868
+      {8000, 8000, 1, 9000},         // an eighth: 1000
+      {8000, 9000, 10, 8000 + 1010}, // a tab far right: the shortfall counts from the position
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.capacity * 1000000 + c.position);
+    textio::RecordBuffer record{static_cast<char*>(std::malloc(c.capacity + 2)), c.capacity, 0, 0, false};
+    std::memset(record.data, ' ', c.capacity + 2);
+    textio::placeCharacters(record, "abc", 3);
+    record.position = c.position;
+    ASSERT_TRUE(textio::makeRoom(record, c.length));
+    EXPECT_EQ(record.capacity, c.grownTo);
+    EXPECT_EQ(std::string(record.data, 3), "abc");
+    EXPECT_EQ(std::string(record.data + 3, record.capacity - 1), std::string(record.capacity - 1, ' '));
+    std::free(record.data);
+  }
+  textio::RecordBuffer huge{static_cast<char*>(std::malloc(2)), 0, SIZE_MAX - 8, 0, false};
+  EXPECT_FALSE(textio::makeRoom(huge, 16));  // no wrap-around
+  std::free(huge.data);
 }
 
 // --- the end of the run -------------------------------------------------
