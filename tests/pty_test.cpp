@@ -82,6 +82,16 @@ class TerminalRun {
     return true;
   }
 
+  // Reads until `text` has appeared and the line it stands on has ended.
+  bool waitForLine(const std::string& text) {
+    const auto deadline = Clock::now() + patience;
+    for (;;) {
+      std::size_t at = screen_.find(text);
+      if (at != std::string::npos && screen_.find('\n', at) != std::string::npos) return true;
+      if (!readSome(deadline)) return false;
+    }
+  }
+
   // True when nothing at all arrives for the given time.
   bool quietFor(std::chrono::milliseconds time) {
     std::size_t before = screen_.size();
@@ -165,7 +175,7 @@ void reachKeyWait(TerminalRun& run, const std::string& name, const std::string& 
   ASSERT_TRUE(answer(run, namePrompt, name + "\r"));
   ASSERT_TRUE(answer(run, rangePrompt, range + "\r"));
   ASSERT_TRUE(answer(run, question, "n\r"));
-  ASSERT_TRUE(run.waitFor(lastMessage));
+  ASSERT_TRUE(run.waitForLine(lastMessage));
   EXPECT_TRUE(run.quietFor(std::chrono::milliseconds(300)));
   EXPECT_TRUE(run.stillRunning());
 }
