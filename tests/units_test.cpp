@@ -152,6 +152,16 @@ TEST(ResultsFile, NameIsCutAfter256Characters) {
 
 // --- failures of the open ---------------------------------------------
 
+// The name a report gives for a refused name: the absolute form of the name
+// as far as a NUL; none for an empty name.
+std::string shownName(const std::string& name) {
+  std::string given = name.substr(0, name.find('\0'));
+  if (given.empty() || given.front() == '/') return given;
+  char cwd[4096];
+  std::string path = std::string(getcwd(cwd, sizeof cwd)) + "/" + given;
+  return path.size() <= 256 ? path : given;
+}
+
 struct OpenFailure {
   const char* what;
   std::function<std::string(const TempDir&)> prepare;  // returns the name to open
@@ -197,9 +207,11 @@ TEST(ResultsFile, OpenFailuresGiveTheirMessageNumbers) {
     std::string name = c.prepare(dir);
     ChildResult r = inChild([&] {
       textio::Condition opened = openResults(name260(name));
-      return describe(opened) + " unit " + std::to_string(opened.unit) + " " + put("x");
+      std::string said = describe(opened) + " unit " + std::to_string(opened.unit) + " ";
+      said += std::string(textio::unitName(resultsUnit)) == shownName(name) ? "named " : "misnamed ";
+      return said + put("x");
     });
-    EXPECT_EQ(r.said, c.expected + " unit 1 38/EBADF");
+    EXPECT_EQ(r.said, c.expected + " unit 1 named 38/EBADF");
   }
 }
 

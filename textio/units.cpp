@@ -221,10 +221,11 @@ std::string absolutePath(std::string_view name) {
 }
 
 void recordName(std::string_view openedName) {
+  results.nameLength.store(0);
+  if (openedName.empty()) return;
   std::string path = absolutePath(openedName);
   std::string_view shown = (!path.empty() && path.size() <= maxNameLength) ? std::string_view(path) : openedName;
   shown = shown.substr(0, maxNameLength);
-  results.nameLength.store(0);
   std::memcpy(results.name, shown.data(), shown.size());
   results.name[shown.size()] = '\0';
   results.nameLength.store(shown.size());
@@ -317,9 +318,12 @@ void setUpUnits() noexcept {
 
 Condition openResults(std::string_view name260) {
   std::string name(trimmedName(name260));
-  if (name.empty() || name.find('\0') != std::string::npos) return {43, resultsUnit, 0};
   disconnectResults();
-  recordName(name);
+  // A NUL inside the name would silently cut it short for the system: the
+  // name is refused, and reports show it up to the NUL.
+  std::size_t nul = name.find('\0');
+  recordName(std::string_view(name).substr(0, nul));
+  if (name.empty() || nul != std::string::npos) return {43, resultsUnit, 0};
 
   bool readOnly = false;
   int fd = aboveStandardStreams(open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
