@@ -265,6 +265,36 @@ TEST(ResultsFile, UnreadableFileAsNonRootGives9) {
   EXPECT_EQ(readFile(path), "old\r\n");
 }
 
+// A file that another process holds for writing (here: a program being
+// run, ETXTBSY) is opened for reading only, and left as it is.
+TEST(ResultsFile, FileHeldByARunningProgramIsReadOnly) {
+  TempDir dir;
+  std::string path = dir / "running.rez";
+  writeFile(path, readFile("/bin/sleep"));
+  chmod(path.c_str(), 0755);
+  pid_t runner = fork();
+  ASSERT_GE(runner, 0);
+  if (runner == 0) {
+    execl(path.c_str(), "sleep", "10", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  usleep(100000);
+  int probe = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  int refusal = errno;
+  if (probe >= 0) close(probe);
+  if (probe >= 0 || refusal != ETXTBSY) {
+    kill(runner, SIGKILL);
+    waitpid(runner, nullptr, 0);
+    GTEST_SKIP() << "this system lets a running program's file be opened for writing";
+  }
+  std::string before = readFile(path);
+  ChildResult r = inChild([&] { return openAndPut(name260(path), {{"x"}}); });
+  kill(runner, SIGKILL);
+  waitpid(runner, nullptr, 0);
+  EXPECT_EQ(r.said, "0 47");
+  EXPECT_TRUE(readFile(path) == before);
+}
+
 // Two runs on one results file: the second finds it locked, connects
 // read-only, fails its first write with 47 and leaves the first run's
 // records alone.
