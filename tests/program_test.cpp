@@ -276,12 +276,28 @@ TEST(FileName, LongAnswerIsCutAsShownAndAsOpened) {
   EXPECT_EQ(shown.out, normalConsole(1, answer + ".r"));
 }
 
-TEST(FileName, TrailingBlanksGoLeadingBlanksStayInTheShownName) {
-  TempDir dir;
-  RunResult run = runProgram(dir.path(), "  lead  \n1 1 1\nn\n");
-  expectNormalEnd(run);
-  EXPECT_EQ(run.out, normalConsole(1, "  lead.rez"));
-  EXPECT_TRUE(fileExists(dir.file("lead.rez")));
+// Only trailing blanks go; the opened name also loses leading blanks, the
+// shown one keeps them; tabs are ordinary characters.
+TEST(FileName, BlanksOfTheAnswer) {
+  struct NameCase {
+    const char* answer;
+    const char* shown;
+    const char* opened;
+  };
+  const NameCase cases[] = {
+      {"  lead  ", "  lead.rez", "lead.rez"},
+      {"", ".rez", ".rez"},
+      {"tab\t", "tab\t.rez", "tab\t.rez"},
+      {"in ner", "in ner.rez", "in ner.rez"},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(std::string("answer [") + c.answer + "]");
+    TempDir dir;
+    RunResult run = runProgram(dir.path(), std::string(c.answer) + "\n1 1 1\nn\n");
+    expectNormalEnd(run);
+    EXPECT_EQ(run.out, normalConsole(1, c.shown));
+    EXPECT_EQ(valueLines(crlfLines(readFile(dir.file(c.opened)))).size(), 1u);
+  }
 }
 
 TEST(FileName, ExistingLongerFileIsReplaced) {
