@@ -525,7 +525,6 @@ Condition readSingles(float* const* targets, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     Value value;
     if (Condition c = reader.next(value)) return c;
-    if (value.kind == Value::Kind::slash) break;
     if (value.kind == Value::Kind::number) *targets[i] = value.number;
   }
   return {};
