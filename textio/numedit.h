@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 namespace textio {
 
@@ -17,12 +18,50 @@ struct RealFieldSpec {
   bool zeroAsFixed;             // zero in fixed form (formats) or exponential (list-directed)
 };
 
+// Exact decimal digits of a single.
+//
+// significant: round N to `count` significant digits.
+// fixed: round N to `count` digits after the decimal point, keeping at most
+//   `maxSignificant` significant digits (the rounding place moves left when
+//   the value has more integer digits than that).
+enum class DigitMode : std::uint8_t { significant, fixed };
+
+// The rounded value is 0.D1 D2 ... Dcount times 10^exponent, D1 non-zero.
+// Rounding is to nearest with ties to even on the exact binary value; a
+// carry out of the first digit (9.99... to 10.0...) leaves "1" followed by
+// zeros and raises the exponent by one.  No single has more than 112
+// significant decimal digits, so positions past storedDigits are zeros and
+// are not stored; at() reads them (and any position past count) as '0'.
+// A value that rounds to zero has count 0 and exponent 0.
+struct DecimalDigits {
+  static constexpr std::int32_t storedDigits = 120;
+
+  char digit[storedDigits];
+  std::int32_t count;
+  std::int32_t exponent;
+
+  char at(std::int32_t index) const noexcept {
+    return index >= 0 && index < count && index < storedDigits ? digit[index] : '0';
+  }
+};
+
+// N's sign is ignored; N must be finite and non-zero (subnormals included),
+// anything else gives count 0.  In significant mode a count below 1 gives no
+// digits.  In fixed mode, a value below half a unit of the last place rounds
+// to zero, and one that rounds up to that unit gives the single digit 1.
+DecimalDigits decimalDigits(float n, DigitMode mode, std::int32_t count,
+                            std::int32_t maxSignificant = std::numeric_limits<std::int32_t>::max()) noexcept;
+
 // Writes exactly spec.width characters to out (no terminator).  On overflow
-// the field is spec.width asterisks.
+// the field is spec.width asterisks.  Only the scale factor 1 is supported:
+// any other scale, or a negative d or e, gives asterisks and overflow.  A
+// width below 1 writes nothing and reports overflow.  An infinity or NaN in
+// a field too narrow for its leading blank, sign and word gives asterisks.
 EditStatus editReal(float value, const RealFieldSpec& spec, char* out) noexcept;
 
 // Writes exactly width characters (width >= 1) to out: the decimal integer
 // right-justified with at least one digit, or asterisks when it does not fit.
+// A width below 1 writes nothing and reports overflow.
 EditStatus editInteger(std::int32_t value, std::int32_t width, char* out) noexcept;
 
 }  // namespace textio
