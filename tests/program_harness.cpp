@@ -104,17 +104,30 @@ namespace {
   _exit(251);
 }
 
-void waitBounded(pid_t child, int timeoutSeconds, RunResult& result) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+bool grownBeyond(const std::string& path, long bytes) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && st.st_size > bytes;
+}
+
+void waitBounded(pid_t child, const std::string& dir, const RunOptions& options,
+                 RunResult& result) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
+  bool signalPending = !options.signalWhenFile.empty();
+  const std::string watched = dir + "/" + options.signalWhenFile;
   int status = 0;
   while (waitpid(child, &status, WNOHANG) == 0) {
+    if (signalPending && grownBeyond(watched, options.signalAfterBytes)) {
+      kill(child, options.signal);
+      signalPending = false;
+    }
     if (std::chrono::steady_clock::now() > deadline) {
       kill(child, SIGKILL);
       waitpid(child, &status, 0);
       result.timedOut = true;
       break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   result.exited = WIFEXITED(status);
   result.exitCode = result.exited ? WEXITSTATUS(status) : -1;
@@ -142,7 +155,7 @@ RunResult runProgram(const std::string& dir, const std::string& input, const Run
   if (child == 0) execChild(dir, inputPath, outFd, errPath, options);
   close(outFd);
   RunResult result;
-  waitBounded(child, options.timeoutSeconds, result);
+  waitBounded(child, dir, options, result);
   if (!options.closedOutput) result.out = readFile(outPath);
   result.err = readFile(errPath);
   for (const std::string& path : {inputPath, outPath, errPath}) unlink(path.c_str());

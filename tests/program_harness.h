@@ -28,7 +28,12 @@ struct RunOptions {
   bool closedOutput = false;
   // Run as the unprivileged user nobody (through setpriv, which needs root).
   bool asNobody = false;
-  int timeoutSeconds = 20;
+  int timeoutSeconds = 10;
+  // Sends `signal` to the program once the file `signalWhenFile` (relative
+  // to the working directory) holds more than `signalAfterBytes` bytes.
+  std::string signalWhenFile;
+  long signalAfterBytes = 0;
+  int signal = 0;
 };
 
 struct RunResult {

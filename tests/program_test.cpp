@@ -2,6 +2,7 @@
 // with standard input from a file, its console output, results file, error
 // stream and exit status compared with what a user must see.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -409,6 +410,42 @@ TEST(Errors, ClosedStandardOutputIsWriteErrorOnTheConsole) {
   const std::string line = "runerr: severe (38): error during write, unit -1, file CONOUT$\r\n";
   expectReport(run, line, 38);
   EXPECT_EQ(run.err.rfind("runerr: Broken pipe\r\n" + line, 0), 0u) << run.err;
+}
+
+// An interrupt in the middle of a long sweep: status 0, the report of the
+// control thread, and a results file made of whole records only (the last
+// one may be a probe part left open for its verdict).
+TEST(ControlEvents, InterruptDuringASweepKeepsWholeRecords) {
+  TempDir dir;
+  RunOptions interrupt;
+  interrupt.signalWhenFile = "i.rez";
+  interrupt.signalAfterBytes = 100000;
+  interrupt.signal = SIGINT;
+  RunResult run = runProgram(dir.path(), "i\n1 2 1e-6\nn\n", interrupt);
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(reportLine(run.err),
+            "runerr: error (200): program aborting due to control-C event\r\n");
+  const std::string content = readFile(dir.file("i.rez"));
+  ASSERT_GT(content.size(), 100000u);
+  EXPECT_EQ(content.substr(0, std::string(preamble).size()), preamble);
+  const std::size_t lastEnd = content.rfind("\r\n");
+  const std::string rest = content.substr(lastEnd + 2);
+  if (!rest.empty()) {
+    EXPECT_EQ(rest.size(), 34u) << rest;
+    EXPECT_TRUE(rest.rfind("x1:", 0) == 0 || rest.rfind("x2:", 0) == 0 || rest.rfind("x3:", 0) == 0)
+        << rest;
+  }
+  for (const std::string& line : crlfLines(content.substr(0, lastEnd + 2))) {
+    const bool known = line.empty() || line == " " || line == separator ||
+                       line.rfind("x", 0) == 0 || line.rfind("      x", 0) == 0 ||
+                       content.find(line) < std::string(preamble).size();
+    EXPECT_TRUE(known) << line;
+    if (line.rfind("x1:", 0) == 0 || line.rfind("x2:", 0) == 0 || line.rfind("x3:", 0) == 0) {
+      EXPECT_GE(line.size(), 41u) << line;  // the verdict is there
+    }
+  }
 }
 
 // A frame of the program's own image resolves to one of its routines.
