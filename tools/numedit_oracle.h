@@ -38,10 +38,10 @@ struct Request {
 };
 
 inline std::string describe(const Request& r) {
-  std::string s = "1PG" + std::to_string(r.width) + "." + std::to_string(r.digits);
-  if (r.exponentDigits > 0) s += "E" + std::to_string(r.exponentDigits);
-  s += r.zeroAsFixed ? " (zero fixed)" : " (zero exponential)";
-  return s;
+  char text[64];
+  std::snprintf(text, sizeof text, "1PG%d.%d%s%.0d (zero %s)", r.width, r.digits, r.exponentDigits > 0 ? "E" : "",
+                r.exponentDigits, r.zeroAsFixed ? "fixed" : "exponential");
+  return text;
 }
 
 // The four requests of the program.
@@ -175,8 +175,9 @@ inline Field exponentialForm(const Exact& ex, bool negative, const Request& r) {
 
 inline Field exponentialZero(const Request& r) {
   const int e = r.exponentDigits > 0 ? r.exponentDigits : 2;
-  std::string text = "." + std::string(r.digits, '0') + "E+" + std::string(e, '0');
-  if (static_cast<int>(text.size()) + 1 <= r.width) text = "0" + text;
+  std::string text(".");
+  text.append(static_cast<std::size_t>(r.digits), '0').append("E+").append(static_cast<std::size_t>(e), '0');
+  if (static_cast<int>(text.size()) + 1 <= r.width) text.insert(0, 1, '0');
   if (static_cast<int>(text.size()) > r.width) return stars(r);
   return rightJustify(text, static_cast<std::size_t>(r.width));
 }
