@@ -17,7 +17,10 @@
 
 namespace {
 
+// A power of two, so that stepping through the values costs a mask rather
+// than a division in every iteration.
 constexpr std::size_t valueCount = 4096;
+static_assert((valueCount & (valueCount - 1)) == 0);
 
 const std::vector<float>& randomFinite() {
   static const std::vector<float> values = [] {
@@ -50,7 +53,7 @@ void run(benchmark::State& state, const std::vector<float>& values, Convert conv
     convert(values[i], buffer);
     benchmark::DoNotOptimize(buffer);
     benchmark::ClobberMemory();
-    i = (i + 1) % values.size();
+    i = (i + 1) & (valueCount - 1);
   }
   state.SetItemsProcessed(state.iterations());
 }
