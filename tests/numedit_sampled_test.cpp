@@ -15,7 +15,15 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__)  // GCC
+#define ULPX_NUMEDIT_SANITIZED 1
+#elif defined(__has_feature)  // Clang
+#if __has_feature(address_sanitizer)
+#define ULPX_NUMEDIT_SANITIZED 1
+#endif
+#endif
+
+#ifdef ULPX_NUMEDIT_SANITIZED
 constexpr std::uint64_t defaultSamples = 100'000;
 #else
 constexpr std::uint64_t defaultSamples = 2'000'000;
