@@ -1,6 +1,6 @@
 # Text record output: the record layer, the format interpreter and
 # list-directed output.
-add_library(ulpx_output_testing STATIC tests/output_testing.cpp)
+add_library(ulpx_output_testing STATIC tests/output_testing.cpp tests/test_files.cpp)
 target_include_directories(ulpx_output_testing PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(ulpx_output_testing PUBLIC ulpx_output)
 

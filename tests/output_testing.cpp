@@ -55,31 +55,6 @@ std::string readAll(int fd) {
 
 }  // namespace
 
-TempDir::TempDir() {
-  char pattern[] = "/tmp/uo.XXXXXX";
-  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string readFile(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return "<missing>";
-  std::string text = readAll(fd);
-  close(fd);
-  return text;
-}
-
-void writeFile(const std::string& path, std::string_view content) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw std::runtime_error("cannot write " + path);
-  writeAll(fd, content.data(), content.size());
-  close(fd);
-}
 
 std::string readOnlyFile(const TempDir& dir, std::string_view name, std::string_view content) {
   chmod(dir.path().c_str(), 0755);

@@ -7,26 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "tests/test_files.h"
 #include "textio/condition.h"
 
 namespace outputtest {
 
-// A fresh directory under /tmp, removed with its content at the end.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
-
- private:
-  std::string path_;
-};
-
-std::string readFile(const std::string& path);
-void writeFile(const std::string& path, std::string_view content);
+using testfiles::TempDir;
+using testfiles::readFile;
+using testfiles::writeFile;
 
 // A file of the directory with the content and mode 0444, in a directory
 // that others may enter: what a non-root run sees as a read-only file.

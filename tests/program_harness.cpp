@@ -26,32 +26,6 @@ const char* const preamble =
     " x2 =x +ULP(x)/2.\r\n"
     " [x3 =x +ULP(x)/4.]\r\n";
 
-TempDir::TempDir() {
-  char pattern[] = "/tmp/ulpx-program-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-  // Open to the unprivileged user of the permission tests.
-  chmod(path_.c_str(), 0777);
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void writeFile(const std::string& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << content;
-}
-
-bool fileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 std::string golden(const std::string& name) {
   return readFile(std::string(ULPX_GOLDEN_DIR) + "/" + name);

@@ -6,21 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/test_files.h"
+
 namespace program {
 
-// A fresh directory under /tmp, removed with everything in it.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using testfiles::TempDir;
+using testfiles::fileExists;
+using testfiles::readFile;
+using testfiles::writeFile;
 
 struct RunOptions {
   // Standard output goes to a pipe whose reading end is closed before the
@@ -48,9 +41,6 @@ struct RunResult {
 // Runs the program in `dir` with `input` as its standard input.
 RunResult runProgram(const std::string& dir, const std::string& input, const RunOptions& options = {});
 
-std::string readFile(const std::string& path);
-void writeFile(const std::string& path, const std::string& content);
-bool fileExists(const std::string& path);
 
 // The golden file of the given name.
 std::string golden(const std::string& name);
