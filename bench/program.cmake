@@ -1,6 +1,6 @@
 # The sweep benchmark: the program against a floor that makes the same
 # write calls with precomputed bytes.
-if(ULPX_BENCH AND TARGET ulpexplore)
+if(TARGET ulpexplore)
   add_executable(sweep_floor bench/sweep_floor.cpp)
   ulpx_add_bench(sweep_bench SOURCES bench/sweep_bench.cpp)
   target_compile_definitions(sweep_bench PRIVATE
