@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -43,10 +42,9 @@ int main(int argc, char** argv) {
   const std::size_t writes = planSize / sizeof(std::uint32_t);
   std::size_t at = 0;
   for (std::size_t i = 0; i < writes; ++i) {
-    // The record layer hands each record over with one single-buffer
-    // writev; so does the floor.
-    iovec record{const_cast<char*>(bytes + at), sizes[i]};
-    if (writev(out, &record, 1) != static_cast<ssize_t>(sizes[i])) return 4;
+    // The record layer hands each record over with one write(2); so does
+    // the floor.
+    if (write(out, bytes + at, sizes[i]) != static_cast<ssize_t>(sizes[i])) return 4;
     at += sizes[i];
   }
   close(out);

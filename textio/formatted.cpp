@@ -20,78 +20,74 @@ struct OpenGroup {
   std::size_t bodyStart;
 };
 
-// The format state of the statement in progress.  One statement runs at a
-// time: between its calls the program makes no other I/O call.
+// The format state of the statement in progress, kept between its calls.
+// One statement runs at a time: between its calls the program makes no
+// other I/O call.  The items of a call are not kept: a call returns early
+// only once its items are used.
 struct Statement {
   bool active = false;
   std::int32_t unit = 0;
   RecordBuffer* record = nullptr;
-  const Format* format = nullptr;
-  std::size_t at = 0;             // the descriptor being processed
-  std::int32_t repeatsLeft = 0;   // of that descriptor; 0 = not yet begun
+  const Descriptor* descriptors = nullptr;
+  std::size_t at = 0;            // the descriptor being processed
+  std::int32_t repeatsLeft = 0;  // of that descriptor; 0 = not yet begun
   std::size_t reversionPoint = 0;
-  OpenGroup groups[maxGroupDepth] = {};
   int depth = 0;
   std::int8_t scale = 0;
-  bool met = false;          // a data edit descriptor since the reversion point
-  bool itemPending = false;  // this call's item is not yet transferred
-  bool moreFollow = false;   // another item comes in a later call
-  ItemRef item{};
+  bool met = false;         // a data edit descriptor since the reversion point
+  bool moreFollow = false;  // more items come in later calls
   Condition condition;
+  OpenGroup groups[maxGroupDepth];  // the open groups, 0 to depth - 1
 };
 
 Statement statement;
 
-bool noItemRemains() noexcept { return !statement.itemPending && !statement.moreFollow; }
+// The record buffer of the last unit asked for: statements follow one
+// another on the same unit, and the buffer of a unit never moves.
+std::int32_t cachedUnit = 0;
+RecordBuffer* cachedRecord = nullptr;
+
+RecordBuffer* recordOf(std::int32_t unit) noexcept {
+  if (cachedRecord == nullptr || unit != cachedUnit) {
+    cachedRecord = recordBuffer(unit);
+    cachedUnit = unit;
+  }
+  return cachedRecord;
+}
 
 Condition unitCondition(int message) noexcept { return {message, statement.unit, 0}; }
 
-void next() noexcept {
-  ++statement.at;
-  statement.repeatsLeft = 0;
-}
-
 // ---------------------------------------------------------------------------
-// Fields
+// Fields, edited or copied directly into the record buffer
 
-// Room for `length` more characters at the current position, or 66.
-Condition room(std::size_t length) noexcept {
-  if (makeRoom(*statement.record, length)) return {};
-  return unitCondition(recordOverflow);
-}
-
-Condition place(const char* chars, std::size_t length) noexcept {
-  if (Condition c = room(length)) return c;
-  placeCharacters(*statement.record, chars, length);
+Condition place(RecordBuffer& record, const char* chars, std::size_t length) noexcept {
+  if (!makeRoom(record, length)) return unitCondition(recordOverflow);
+  placeCharacters(record, chars, length);
   return {};
 }
 
-char* here() noexcept { return statement.record->data + statement.record->position; }
-
-Condition characterField(const ItemRef& item) noexcept { return place(item.chars, item.length); }
-
-Condition realField(const Descriptor& d, const ItemRef& item) noexcept {
+Condition realField(RecordBuffer& record, const Descriptor& d, float value, std::int8_t scale) noexcept {
   auto width = static_cast<std::size_t>(d.width);
-  if (Condition c = room(width)) return c;
-  RealFieldSpec spec{d.width, d.digits, d.exponentDigits, statement.scale, true};
-  editReal(item.single, spec, here());  // a field of asterisks is written like any other
-  advance(*statement.record, width);
+  if (!makeRoom(record, width)) return unitCondition(recordOverflow);
+  const RealFieldSpec field{d.width, d.digits, d.exponentDigits, scale, true};
+  editReal(value, field, record.data + record.position);  // a field of asterisks is written like any other
+  advance(record, width);
   return {};
 }
 
 // Width 0 is minimal width: the integer edited in 12 columns, leading
 // blanks dropped.
-Condition integerField(std::int32_t width, const ItemRef& item) noexcept {
+Condition integerField(RecordBuffer& record, std::int32_t width, std::int32_t value) noexcept {
   if (width == 0) {
     char scratch[minimalWidthScratch];
-    editInteger(item.integer, minimalWidthScratch, scratch);
+    editInteger(value, minimalWidthScratch, scratch);
     std::size_t first = 0;
     while (first + 1 < minimalWidthScratch && scratch[first] == ' ') ++first;
-    return place(scratch + first, minimalWidthScratch - first);
+    return place(record, scratch + first, minimalWidthScratch - first);
   }
-  if (Condition c = room(static_cast<std::size_t>(width))) return c;
-  editInteger(item.integer, width, here());
-  advance(*statement.record, static_cast<std::size_t>(width));
+  if (!makeRoom(record, static_cast<std::size_t>(width))) return unitCondition(recordOverflow);
+  editInteger(value, width, record.data + record.position);
+  advance(record, static_cast<std::size_t>(width));
   return {};
 }
 
@@ -106,22 +102,19 @@ bool kindFits(DescriptorKind field, ItemRef::Kind item) noexcept {
   }
 }
 
-// Transfers this call's item through the data edit descriptor.  A run-time
-// width is fetched here, at the moment the item is written.
-Condition transfer(const Descriptor& d) noexcept {
-  const ItemRef& item = statement.item;
-  statement.itemPending = false;
-  statement.met = true;
+// Transfers an item through the data edit descriptor.  A run-time width is
+// fetched here, at the moment the item is written.
+Condition transfer(RecordBuffer& record, const Descriptor& d, const ItemRef& item, std::int8_t scale) noexcept {
   if (!kindFits(d.kind, item.kind)) return unitCondition(formatTypeMismatch);
   switch (d.kind) {
     case DescriptorKind::characterField:
-      return characterField(item);
+      return place(record, item.chars, item.length);
     case DescriptorKind::realField:
-      return realField(d, item);
+      return realField(record, d, item.single, scale);
     default: {
       std::int32_t width = d.widthSource != nullptr ? d.widthSource() : d.width;
       if (width < 0 || width > maxRunTimeWidth) return unitCondition(badRunTimeWidth);
-      return integerField(width, item);
+      return integerField(record, width, item.integer);
     }
   }
 }
@@ -129,168 +122,163 @@ Condition transfer(const Descriptor& d) noexcept {
 // ---------------------------------------------------------------------------
 // Format control
 
-enum class Step { goOn, pause, end };
-
-struct Outcome {
-  Step step;
-  Condition condition;
-};
-
-constexpr Outcome goOn{Step::goOn, {}};
-constexpr Outcome endHere{Step::end, {}};
-
-Outcome failed(Condition c) noexcept { return {Step::end, c}; }
-
-Outcome finishThen(Step step) noexcept {
-  Condition c = finishRecord(statement.unit, *statement.record);
-  return c ? failed(c) : Outcome{step, {}};
-}
-
-void groupStart(const Descriptor& d) noexcept {
-  statement.groups[statement.depth++] = OpenGroup{d.repeat, statement.at + 1};
+// Group start: a new innermost group.  Format end reverts to the last
+// outermost group begun; only data edit descriptors from there on can take
+// the items that remain.
+void groupStart(const Descriptor& d, std::size_t at, bool& met) noexcept {
+  statement.groups[statement.depth++] = OpenGroup{d.repeat, at + 1};
   if (statement.depth == 1) {
-    // Format end reverts to the last outermost group begun; only data edit
-    // descriptors from there on can take the items that remain.
-    statement.reversionPoint = statement.at;
-    statement.met = false;
+    statement.reversionPoint = at;
+    met = false;
   }
-  next();
 }
 
-void groupEnd() noexcept {
+// Group end: the next descriptor, after the group or at the start of its
+// body for another pass.
+std::size_t groupEnd(std::size_t at) noexcept {
   OpenGroup& innermost = statement.groups[statement.depth - 1];
   if (innermost.passesLeft <= 1) {
     --statement.depth;
-    next();
-  } else {
-    --innermost.passesLeft;
-    statement.at = innermost.bodyStart;
-    statement.repeatsLeft = 0;
+    return at + 1;
   }
+  --innermost.passesLeft;
+  return innermost.bodyStart;
 }
 
-Outcome recordEnds(const Descriptor& d) noexcept {
-  for (std::int32_t i = 0; i < d.repeat; ++i) {
-    if (Condition c = finishRecord(statement.unit, *statement.record)) return failed(c);
-  }
-  next();
-  return goOn;
+// The statement ends: its current record is finished, unless a condition
+// ended it first.
+Condition endStatement(RecordBuffer& record, Condition condition) noexcept {
+  if (!condition) condition = finishRecord(statement.unit, record);
+  statement.active = false;
+  statement.condition = condition;
+  return condition;
 }
 
-Outcome dataField(const Descriptor& d) noexcept {
-  if (statement.repeatsLeft == 0) statement.repeatsLeft = d.repeat;
-  if (noItemRemains()) return finishThen(Step::end);
-  if (!statement.itemPending) return {Step::pause, {}};  // resumes here with the next item
-  if (Condition c = transfer(d)) return failed(c);
-  if (--statement.repeatsLeft == 0) next();
-  return goOn;
-}
-
-Outcome formatEnd() noexcept {
-  if (noItemRemains()) return finishThen(Step::end);
-  if (!statement.met) return failed(unitCondition(noDataDescriptorForItem));
-  statement.at = statement.reversionPoint;
-  statement.repeatsLeft = 0;
-  return finishThen(Step::goOn);
-}
-
-Outcome processDescriptor(const Descriptor& d) noexcept {
+// Runs format control over this call's items [item, itemsEnd) until they
+// are used and the next data edit descriptor is reached (the call returns,
+// to resume there), or until the statement ends.  The position in the
+// format is kept in locals while it runs, out of reach of the characters
+// stored into the record, and saved when the call returns early.
+Condition runFormatControl(const ItemRef* item, const ItemRef* const itemsEnd) noexcept {
   RecordBuffer& record = *statement.record;
-  switch (d.kind) {
-    case DescriptorKind::formatStart:
-      statement.reversionPoint = statement.at;
-      statement.met = false;
-      next();
-      return goOn;
-    case DescriptorKind::groupStart:
-      groupStart(d);
-      return goOn;
-    case DescriptorKind::groupEnd:
-      groupEnd();
-      return goOn;
-    case DescriptorKind::literal:
-      if (Condition c = place(d.text, d.textLength)) return failed(c);
-      next();
-      return goOn;
-    case DescriptorKind::scaleFactor:
-      statement.scale = static_cast<std::int8_t>(d.width);
-      next();
-      return goOn;
-    case DescriptorKind::tab:
-      record.position = static_cast<std::size_t>(d.width - 1);  // nothing written; blanks stay blanks
-      next();
-      return goOn;
-    case DescriptorKind::recordEnd:
-      return recordEnds(d);
-    case DescriptorKind::noTerminator:
-      record.noTerminator = true;
-      next();
-      return goOn;
-    case DescriptorKind::colon:
-      if (noItemRemains()) return finishThen(Step::end);
-      next();
-      return goOn;
-    case DescriptorKind::characterField:
-    case DescriptorKind::realField:
-    case DescriptorKind::integerField:
-      return dataField(d);
-    case DescriptorKind::formatEnd:
-      return formatEnd();
-  }
-  return failed(unitCondition(noDataDescriptorForItem));
-}
-
-Condition runFormatControl() noexcept {
+  const Descriptor* const descriptors = statement.descriptors;
+  const bool moreFollow = statement.moreFollow;
+  std::size_t at = statement.at;
+  std::int32_t repeatsLeft = statement.repeatsLeft;
+  std::int8_t scale = statement.scale;
+  bool met = statement.met;
+  auto noItemRemains = [&] { return item == itemsEnd && !moreFollow; };
   for (;;) {
-    Outcome outcome = processDescriptor(statement.format->descriptors[statement.at]);
-    if (outcome.step == Step::goOn) continue;
-    if (outcome.step == Step::end) {
-      statement.active = false;
-      statement.condition = outcome.condition;
+    const Descriptor& d = descriptors[at];
+    switch (d.kind) {
+      case DescriptorKind::formatStart:
+        statement.reversionPoint = at;
+        met = false;
+        ++at;
+        break;
+      case DescriptorKind::groupStart:
+        groupStart(d, at, met);
+        ++at;
+        break;
+      case DescriptorKind::groupEnd:
+        at = groupEnd(at);
+        break;
+      case DescriptorKind::literal:
+        if (Condition c = place(record, d.text, d.textLength)) return endStatement(record, c);
+        ++at;
+        break;
+      case DescriptorKind::scaleFactor:
+        scale = static_cast<std::int8_t>(d.width);
+        ++at;
+        break;
+      case DescriptorKind::tab:
+        record.position = static_cast<std::size_t>(d.width - 1);  // nothing written; blanks stay blanks
+        ++at;
+        break;
+      case DescriptorKind::recordEnd:
+        for (std::int32_t i = 0; i < d.repeat; ++i) {
+          if (Condition c = finishRecord(statement.unit, record)) return endStatement(record, c);
+        }
+        ++at;
+        break;
+      case DescriptorKind::noTerminator:
+        record.noTerminator = true;
+        ++at;
+        break;
+      case DescriptorKind::colon:
+        if (noItemRemains()) return endStatement(record, {});
+        ++at;
+        break;
+      case DescriptorKind::characterField:
+      case DescriptorKind::realField:
+      case DescriptorKind::integerField:
+        if (repeatsLeft == 0) repeatsLeft = d.repeat;
+        if (noItemRemains()) return endStatement(record, {});
+        if (item == itemsEnd) {  // resumes here with the next call's item
+          statement.at = at;
+          statement.repeatsLeft = repeatsLeft;
+          statement.scale = scale;
+          statement.met = met;
+          return {};
+        }
+        met = true;
+        if (Condition c = transfer(record, d, *item++, scale)) return endStatement(record, c);
+        if (--repeatsLeft == 0) ++at;
+        break;
+      case DescriptorKind::formatEnd:
+        if (noItemRemains()) return endStatement(record, {});
+        if (!met) return endStatement(record, unitCondition(noDataDescriptorForItem));
+        at = statement.reversionPoint;
+        repeatsLeft = 0;
+        if (Condition c = finishRecord(statement.unit, record)) return endStatement(record, c);
+        break;
+      default:
+        return endStatement(record, unitCondition(noDataDescriptorForItem));
     }
-    return outcome.condition;
   }
 }
 
-void takeItem(const ItemRef* item) noexcept {
-  statement.itemPending = item != nullptr;
-  statement.moreFollow = item != nullptr && item->moreFollow;
-  if (item != nullptr) statement.item = *item;
+// Starts a statement: the format state reset, a new record begun.
+Condition startStatement(std::int32_t unit, const Format& format, bool moreFollow) noexcept {
+  statement.active = false;
+  statement.unit = unit;
+  statement.condition = {};
+  statement.record = recordOf(unit);
+  if (statement.record == nullptr) {
+    statement.condition = unitCondition(recordOverflow);
+    return statement.condition;
+  }
+  statement.descriptors = format.descriptors.data();
+  statement.at = 0;
+  statement.repeatsLeft = 0;
+  statement.reversionPoint = 0;
+  statement.depth = 0;
+  statement.scale = 0;
+  statement.met = false;
+  statement.moreFollow = moreFollow;
+  statement.active = true;
+  beginRecord(*statement.record);
+  return {};
 }
 
 }  // namespace
 
 Condition formattedWriteFirst(std::int32_t unit, const Format& format, const ItemRef* first) {
-  statement = Statement{};
-  statement.unit = unit;
-  statement.record = recordBuffer(unit);
-  if (statement.record == nullptr) {
-    statement.condition = unitCondition(recordOverflow);
-    return statement.condition;
-  }
-  statement.format = &format;
-  statement.active = true;
-  beginRecord(*statement.record);
-  takeItem(first);
-  return runFormatControl();
+  if (Condition c = startStatement(unit, format, first != nullptr && first->moreFollow)) return c;
+  return first != nullptr ? runFormatControl(first, first + 1) : runFormatControl(nullptr, nullptr);
 }
 
 Condition formattedWriteNext(const ItemRef& item) {
   if (!statement.active) return statement.condition;
-  takeItem(&item);
-  return runFormatControl();
+  statement.moreFollow = item.moreFollow;
+  return runFormatControl(&item, &item + 1);
 }
 
+// All items in one call: the statement runs without returning between its
+// items.
 Condition formattedWrite(std::int32_t unit, const Format& format, std::initializer_list<ItemRef> items) {
-  if (items.size() == 0) return formattedWriteFirst(unit, format, nullptr);
-  const ItemRef* last = items.end() - 1;
-  Condition outcome;
-  for (const ItemRef* item = items.begin(); item != items.end() && !outcome; ++item) {
-    ItemRef passed = *item;
-    passed.moreFollow = item != last;
-    outcome = item == items.begin() ? formattedWriteFirst(unit, format, &passed) : formattedWriteNext(passed);
-  }
-  return outcome;
+  if (Condition c = startStatement(unit, format, false)) return c;
+  return runFormatControl(items.begin(), items.end());
 }
 
 }  // namespace textio

@@ -50,9 +50,9 @@ Condition remember(ListWriteState& state, Condition c) noexcept {
 }
 
 RecordBuffer* recordOf(ListWriteState& state) noexcept {
-  RecordBuffer* record = recordBuffer(state.unit);
-  if (record == nullptr) remember(state, {recordOverflow, state.unit, 0});
-  return record;
+  if (state.record == nullptr) state.record = recordBuffer(state.unit);
+  if (state.record == nullptr) remember(state, {recordOverflow, state.unit, 0});
+  return state.record;
 }
 
 // A text that does not fit the rest of the line goes to a new record, after

@@ -8,6 +8,8 @@
 
 namespace textio {
 
+struct RecordBuffer;
+
 // The state of one list-directed output statement.
 struct ListWriteState {
   std::int32_t unit = 0;
@@ -16,6 +18,7 @@ struct ListWriteState {
   bool leadingBlankPending = true;
   enum class Kind : std::uint8_t { none, character, numeric } previousKind = Kind::none;
   Condition condition;  // the first condition met; later calls do nothing
+  RecordBuffer* record = nullptr;  // the unit's record buffer, found when the statement starts
 };
 
 ListWriteState beginListWrite(std::int32_t unit);

@@ -28,12 +28,14 @@ constexpr int noDescriptor = -1;
 
 // The state of an output unit.  The descriptor is atomic because the console
 // control thread may close the results file while the program's thread is
-// writing; `writers` lets the closing thread wait for a record in flight.
+// writing; `writing` lets the closing thread wait for a record in flight.
+// Records are written by the program's thread alone, so a flag serves where
+// a count of writers would be needed otherwise.
 struct OutputUnit {
   OutputUnit(std::int32_t number, int fd) noexcept : number(number), fd(fd) {}
   std::int32_t number;
   std::atomic<int> fd;
-  std::atomic<int> writers{0};
+  std::atomic<bool> writing{false};
   RecordBuffer buffer;
   bool recordOpen = false;
   bool truncatePending = false;
@@ -94,37 +96,76 @@ int waitWritable(int fd) noexcept {
   return 0;
 }
 
-// Writes every byte of the pieces with as few system calls as the system
-// allows: normally one.  A short write or an interrupted call goes on with
-// the rest.  Returns 0 or the errno value of the failure.
-int writeFully(int fd, iovec* pieces, int count) noexcept {
-  while (count > 0 && pieces->iov_len == 0) {
-    ++pieces;
-    --count;
+// A descriptor that cannot take bytes now (set non-blocking by someone)
+// is waited for; an interrupted call is repeated.  True when the write
+// should be tried again, with `failure` left 0; otherwise `failure` is the
+// errno value that ends the write.
+bool retryAfter(int fd, int& failure) noexcept {
+  failure = errno;
+  if (failure == EINTR) {
+    failure = 0;
+    return true;
   }
-  while (count > 0) {
-    ssize_t written = writev(fd, pieces, count);
+  if (failure == EAGAIN || failure == EWOULDBLOCK) failure = waitWritable(fd);
+  return failure == 0;
+}
+
+// The loop around one writing system call: `attempt` makes the call for
+// what is left, `consume` takes the bytes written off and says whether any
+// are left.  An interrupted or refused call is retried as retryAfter says.
+// Returns 0 or the errno value of the failure.
+template <typename Attempt, typename Consume>
+int writeUntilDone(int fd, Attempt attempt, Consume consume) noexcept {
+  for (;;) {
+    ssize_t written = attempt();
     if (written < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        if (int failure = waitWritable(fd)) return failure;
-        continue;
-      }
-      return errno;
+      int failure;
+      if (retryAfter(fd, failure)) continue;
+      return failure;
     }
     if (written == 0) return EIO;  // no progress on a non-empty write
-    auto left = static_cast<std::size_t>(written);
-    while (count > 0 && left >= pieces->iov_len) {
-      left -= pieces->iov_len;
+    if (!consume(static_cast<std::size_t>(written))) return 0;
+  }
+}
+
+// Writes every byte of one piece with one write(2), normally; a short write
+// goes on with the rest.
+int writeAll(int fd, const char* bytes, std::size_t length) noexcept {
+  if (length == 0) return 0;
+  return writeUntilDone(
+      fd, [&] { return write(fd, bytes, length); },
+      [&](std::size_t written) {
+        bytes += written;
+        length -= written;
+        return length > 0;
+      });
+}
+
+// Writes every byte of the pieces with as few system calls as the system
+// allows: normally one writev(2); a short write goes on with the rest.
+int writeFully(int fd, iovec* pieces, int count) noexcept {
+  auto skipDone = [&] {
+    while (count > 0 && pieces->iov_len == 0) {
       ++pieces;
       --count;
     }
-    if (count > 0) {
-      pieces->iov_base = static_cast<char*>(pieces->iov_base) + left;
-      pieces->iov_len -= left;
-    }
-  }
-  return 0;
+    return count > 0;
+  };
+  if (!skipDone()) return 0;
+  return writeUntilDone(
+      fd, [&] { return writev(fd, pieces, count); },
+      [&](std::size_t left) {
+        while (count > 0 && left >= pieces->iov_len) {
+          left -= pieces->iov_len;
+          ++pieces;
+          --count;
+        }
+        if (count > 0) {
+          pieces->iov_base = static_cast<char*>(pieces->iov_base) + left;
+          pieces->iov_len -= left;
+        }
+        return skipDone();
+      });
 }
 
 bool insideRecordBuffer(const RecordBuffer& record, const char* chars, std::size_t length) noexcept {
@@ -135,20 +176,16 @@ bool insideRecordBuffer(const RecordBuffer& record, const char* chars, std::size
 
 // Writes the record and its terminator.  A record built in the unit's own
 // buffer gets CR LF in its two spare bytes, which are blanked again after,
-// so the whole record goes out in one piece; any other record goes out as
+// so the whole record goes out in one write(2); any other record goes out as
 // two pieces of one writev call.
 int writeRecord(OutputUnit& unit, int fd, const char* chars, std::size_t length, bool leaveOpen) noexcept {
   static const char terminator[2] = {'\r', '\n'};
-  if (leaveOpen) {
-    iovec piece{const_cast<char*>(chars), length};
-    return writeFully(fd, &piece, 1);
-  }
+  if (leaveOpen) return writeAll(fd, chars, length);
   if (insideRecordBuffer(unit.buffer, chars, length)) {
     char* end = const_cast<char*>(chars) + length;
     std::memcpy(end, terminator, 2);
-    iovec piece{const_cast<char*>(chars), length + 2};
-    int failure = writeFully(fd, &piece, 1);
-    std::memset(end, ' ', 2);
+    int failure = writeAll(fd, chars, length + 2);
+    std::memcpy(end, "  ", 2);
     return failure;
   }
   iovec pieces[2] = {{const_cast<char*>(chars), length}, {const_cast<char*>(terminator), 2}};
@@ -348,14 +385,16 @@ Condition putRecord(std::int32_t unit, const char* chars, std::size_t length, bo
   OutputUnit* target = outputUnit(unit);
   if (target == nullptr) return {38, unit, EBADF};
   // Announce the write before looking at the closed flag; closeAllUnits sets
-  // the flag before it looks at the count, so one of the two sees the other.
-  target->writers.fetch_add(1);
+  // that flag before it looks at this one, so one of the two sees the other
+  // (both are sequentially consistent).  Withdrawing the announcement needs
+  // only to come after the write: a release store.
+  target->writing.store(true);
   if (unitsClosed.load() && !closedByThisThread) {
-    target->writers.fetch_sub(1);
+    target->writing.store(false, std::memory_order_release);
     parkForGood();
   }
   Condition outcome = writeOnUnit(*target, chars, length, leaveOpen);
-  target->writers.fetch_sub(1);
+  target->writing.store(false, std::memory_order_release);
   return outcome;
 }
 
@@ -378,7 +417,7 @@ void closeAllUnits() noexcept {
   // A record in flight on the program's thread is let finish, so the file
   // holds every record that was begun.  The wait is bounded: a write that
   // blocks (a FIFO nobody reads) keeps its own reference to the file.
-  for (int waited = 0; results.writers.load() != 0 && waited < 1000; ++waited) sleepMilliseconds(1);
+  for (int waited = 0; results.writing.load() && waited < 1000; ++waited) sleepMilliseconds(1);
   close(fd);
 }
 
@@ -507,15 +546,12 @@ RecordBuffer* recordBuffer(std::int32_t unit) noexcept {
   return &record;
 }
 
-void beginRecord(RecordBuffer& record) noexcept {
+void blankUsedPart(RecordBuffer& record) noexcept {
   // Everything beyond the high-water mark is blank already.
   std::memset(record.data, ' ', record.highWater);
-  record.position = 0;
-  record.highWater = 0;
-  record.noTerminator = false;
 }
 
-bool makeRoom(RecordBuffer& record, std::size_t length) noexcept {
+bool growRecord(RecordBuffer& record, std::size_t length) noexcept {
   if (record.position > SIZE_MAX / 2 || length > SIZE_MAX / 2) return false;
   std::size_t needed = record.position + length;
   if (needed <= record.capacity) return true;
@@ -527,16 +563,6 @@ bool makeRoom(RecordBuffer& record, std::size_t length) noexcept {
   record.data = data;
   record.capacity = capacity;
   return true;
-}
-
-void advance(RecordBuffer& record, std::size_t length) noexcept {
-  record.position += length;
-  record.highWater = std::max(record.highWater, record.position);
-}
-
-void placeCharacters(RecordBuffer& record, const char* chars, std::size_t length) noexcept {
-  if (length != 0) std::memcpy(record.data + record.position, chars, length);
-  advance(record, length);
 }
 
 Condition finishRecord(std::int32_t unit, RecordBuffer& record) noexcept {

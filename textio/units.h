@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "textio/condition.h"
@@ -90,23 +91,41 @@ struct RecordBuffer {
 // any other unit, or when its first allocation fails).
 RecordBuffer* recordBuffer(std::int32_t unit) noexcept;
 
-// Starts a new record: the used part is blanked, position and high-water
-// mark go to the start and the no-terminator mark is cleared.
-void beginRecord(RecordBuffer& record) noexcept;
+// Blanks what a record wrote (the used part, and the CR LF that putRecord
+// may have placed after it) and starts a new record at position 0.  Called
+// once per record, so the work stays in line and touches only that part.
+void blankUsedPart(RecordBuffer& record) noexcept;
+inline void beginRecord(RecordBuffer& record) noexcept {
+  if (record.highWater != 0) blankUsedPart(record);
+  record.position = 0;
+  record.highWater = 0;
+  record.noTerminator = false;
+}
 
 // Makes room for `length` characters at the current position.  The buffer
 // grows by the largest of the shortfall, 512 characters and an eighth of the
 // capacity; the new space is blank.  False when the memory cannot be had.
-bool makeRoom(RecordBuffer& record, std::size_t length) noexcept;
-
-// Places `length` characters at the current position (room must have been
-// made), advances the position and raises the high-water mark.
-void placeCharacters(RecordBuffer& record, const char* chars, std::size_t length) noexcept;
+// (The check is in line: almost every field fits the buffer as it is.)
+bool growRecord(RecordBuffer& record, std::size_t length) noexcept;
+inline bool makeRoom(RecordBuffer& record, std::size_t length) noexcept {
+  if (record.position <= record.capacity && length <= record.capacity - record.position) return true;
+  return growRecord(record, length);
+}
 
 // Advances the position past `length` characters edited in place at the
 // current position (room must have been made) and raises the high-water
 // mark.
-void advance(RecordBuffer& record, std::size_t length) noexcept;
+inline void advance(RecordBuffer& record, std::size_t length) noexcept {
+  record.position += length;
+  if (record.position > record.highWater) record.highWater = record.position;
+}
+
+// Places `length` characters at the current position (room must have been
+// made), advances the position and raises the high-water mark.
+inline void placeCharacters(RecordBuffer& record, const char* chars, std::size_t length) noexcept {
+  if (length != 0) std::memcpy(record.data + record.position, chars, length);
+  advance(record, length);
+}
 
 // Hands the record (start to high-water mark) to putRecord with leaveOpen =
 // the no-terminator mark, then begins the next record.
