@@ -14,6 +14,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <termios.h>
 #include <unistd.h>
@@ -110,14 +111,22 @@ bool retryAfter(int fd, int& failure) noexcept {
   return failure == 0;
 }
 
-// The loop around one writing system call: `attempt` makes the call for
-// what is left, `consume` takes the bytes written off and says whether any
-// are left.  An interrupted or refused call is retried as retryAfter says.
-// Returns 0 or the errno value of the failure.
+// write(2) without the bookkeeping of a cancellation point (two calls into
+// the threads library around every write, a good part of a record's user
+// time): no thread of this program is ever cancelled.  (syscall() is a glibc facility; POSIX
+// has no write that is not a cancellation point.)
+ssize_t writeSystemCall(int fd, const char* bytes, std::size_t length) noexcept {
+  return syscall(SYS_write, fd, bytes, length);
+}
+
+// The loop around one writing system call, from the result `written` of
+// its first call on: `attempt` makes the call for what is left, `consume`
+// takes the bytes written off and says whether any are left.  An
+// interrupted or refused call is retried as retryAfter says.  Returns 0 or
+// the errno value of the failure.
 template <typename Attempt, typename Consume>
-int writeUntilDone(int fd, Attempt attempt, Consume consume) noexcept {
-  for (;;) {
-    ssize_t written = attempt();
+int writeUntilDone(int fd, ssize_t written, Attempt attempt, Consume consume) noexcept {
+  for (;; written = attempt()) {
     if (written < 0) {
       int failure;
       if (retryAfter(fd, failure)) continue;
@@ -132,8 +141,10 @@ int writeUntilDone(int fd, Attempt attempt, Consume consume) noexcept {
 // goes on with the rest.
 int writeAll(int fd, const char* bytes, std::size_t length) noexcept {
   if (length == 0) return 0;
+  ssize_t written = writeSystemCall(fd, bytes, length);
+  if (written == static_cast<ssize_t>(length)) return 0;  // the usual case
   return writeUntilDone(
-      fd, [&] { return write(fd, bytes, length); },
+      fd, written, [&] { return writeSystemCall(fd, bytes, length); },
       [&](std::size_t written) {
         bytes += written;
         length -= written;
@@ -153,7 +164,7 @@ int writeFully(int fd, iovec* pieces, int count) noexcept {
   };
   if (!skipDone()) return 0;
   return writeUntilDone(
-      fd, [&] { return writev(fd, pieces, count); },
+      fd, writev(fd, pieces, count), [&] { return writev(fd, pieces, count); },
       [&](std::size_t left) {
         while (count > 0 && left >= pieces->iov_len) {
           left -= pieces->iov_len;
