@@ -91,27 +91,19 @@ Condition integerField(RecordBuffer& record, std::int32_t width, std::int32_t va
   return {};
 }
 
-bool kindFits(DescriptorKind field, ItemRef::Kind item) noexcept {
-  switch (field) {
-    case DescriptorKind::characterField:
-      return item == ItemRef::Kind::character;
-    case DescriptorKind::realField:
-      return item == ItemRef::Kind::single;
-    default:
-      return item == ItemRef::Kind::integer;
-  }
-}
-
-// Transfers an item through the data edit descriptor.  A run-time width is
-// fetched here, at the moment the item is written.
+// Transfers an item through the data edit descriptor, whose kind must fit
+// the item's.  A run-time width is fetched here, at the moment the item is
+// written.
 Condition transfer(RecordBuffer& record, const Descriptor& d, const ItemRef& item, std::int8_t scale) noexcept {
-  if (!kindFits(d.kind, item.kind)) return unitCondition(formatTypeMismatch);
   switch (d.kind) {
     case DescriptorKind::characterField:
+      if (item.kind != ItemRef::Kind::character) return unitCondition(formatTypeMismatch);
       return place(record, item.chars, item.length);
     case DescriptorKind::realField:
+      if (item.kind != ItemRef::Kind::single) return unitCondition(formatTypeMismatch);
       return realField(record, d, item.single, scale);
     default: {
+      if (item.kind != ItemRef::Kind::integer) return unitCondition(formatTypeMismatch);
       std::int32_t width = d.widthSource != nullptr ? d.widthSource() : d.width;
       if (width < 0 || width > maxRunTimeWidth) return unitCondition(badRunTimeWidth);
       return integerField(record, width, item.integer);

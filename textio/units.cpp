@@ -214,17 +214,37 @@ int truncateAfterFirstRecord(int fd) noexcept {
   return 0;
 }
 
-Condition writeOnUnit(OutputUnit& unit, const char* chars, std::size_t length, bool leaveOpen) noexcept {
+// `write(fd)` writes one record on the connected unit and returns 0 or an
+// errno value.
+template <typename Write>
+Condition writeOnConnectedUnit(OutputUnit& unit, bool leaveOpen, Write write) noexcept {
   int fd = unit.fd.load();
   if (fd < 0) return {38, unit.number, EBADF};  // not connected, or closed
   if (unit.readOnly) return {47, unit.number, 0};
-  if (int failure = writeRecord(unit, fd, chars, length, leaveOpen)) return {38, unit.number, failure};
+  if (int failure = write(fd)) return {38, unit.number, failure};
   if (unit.truncatePending) {
     unit.truncatePending = false;
     if (int failure = truncateAfterFirstRecord(fd)) return {38, unit.number, failure};
   }
   unit.recordOpen = leaveOpen;
   return {};
+}
+
+// Every record's way to the system.  The write is announced before the
+// closed flag is looked at; closeAllUnits sets that flag before it looks at
+// this one, so one of the two sees the other (both are sequentially
+// consistent).  Withdrawing the announcement needs only to come after the
+// write: a release store.
+template <typename Write>
+Condition writeOnUnit(OutputUnit& unit, bool leaveOpen, Write write) noexcept {
+  unit.writing.store(true);
+  if (unitsClosed.load() && !closedByThisThread) {
+    unit.writing.store(false, std::memory_order_release);
+    parkForGood();
+  }
+  Condition outcome = writeOnConnectedUnit(unit, leaveOpen, write);
+  unit.writing.store(false, std::memory_order_release);
+  return outcome;
 }
 
 // ---------------------------------------------------------------------------
@@ -395,18 +415,8 @@ Condition openResults(std::string_view name260) {
 Condition putRecord(std::int32_t unit, const char* chars, std::size_t length, bool leaveOpen) {
   OutputUnit* target = outputUnit(unit);
   if (target == nullptr) return {38, unit, EBADF};
-  // Announce the write before looking at the closed flag; closeAllUnits sets
-  // that flag before it looks at this one, so one of the two sees the other
-  // (both are sequentially consistent).  Withdrawing the announcement needs
-  // only to come after the write: a release store.
-  target->writing.store(true);
-  if (unitsClosed.load() && !closedByThisThread) {
-    target->writing.store(false, std::memory_order_release);
-    parkForGood();
-  }
-  Condition outcome = writeOnUnit(*target, chars, length, leaveOpen);
-  target->writing.store(false, std::memory_order_release);
-  return outcome;
+  return writeOnUnit(*target, leaveOpen,
+                     [&](int fd) { return writeRecord(*target, fd, chars, length, leaveOpen); });
 }
 
 std::string_view unitName(std::int32_t unit) noexcept {
@@ -576,9 +586,26 @@ bool growRecord(RecordBuffer& record, std::size_t length) noexcept {
   return true;
 }
 
+// A record of the unit's own buffer takes CR LF in place and goes out in one
+// write; afterwards one blanking covers the record and its terminator.
 Condition finishRecord(std::int32_t unit, RecordBuffer& record) noexcept {
-  Condition outcome = putRecord(unit, record.data, record.highWater, record.noTerminator);
-  beginRecord(record);
+  OutputUnit* target = outputUnit(unit);
+  if (target == nullptr || &target->buffer != &record) {
+    Condition outcome = putRecord(unit, record.data, record.highWater, record.noTerminator);
+    beginRecord(record);
+    return outcome;
+  }
+  const bool leaveOpen = record.noTerminator;
+  std::size_t length = record.highWater;
+  if (!leaveOpen) {
+    std::memcpy(record.data + length, "\r\n", 2);  // the buffer keeps two spare bytes for it
+    length += 2;
+  }
+  Condition outcome = writeOnUnit(*target, leaveOpen, [&](int fd) { return writeAll(fd, record.data, length); });
+  std::memset(record.data, ' ', length);
+  record.position = 0;
+  record.highWater = 0;
+  record.noTerminator = false;
   return outcome;
 }
 
