@@ -41,6 +41,12 @@ struct OutputUnit {
   bool recordOpen = false;
   bool truncatePending = false;
   bool readOnly = false;
+  // A results file that is a regular file is written at positions that the
+  // unit keeps itself: with the console control thread running, a write at
+  // the descriptor's own file position costs the kernel a lock of that
+  // position on every record, which a positioned write does without.
+  bool positioned = false;
+  off_t offset = 0;  // where the next record goes, when positioned
   // The results file's name for reports: the bytes are filled in before the
   // length is published, so a report from the other thread sees a whole name.
   char name[maxNameLength + 1] = {};
@@ -111,12 +117,32 @@ bool retryAfter(int fd, int& failure) noexcept {
   return failure == 0;
 }
 
+// Where a unit's bytes go: a descriptor, written at its own file position,
+// or, when `offset` is set, at that position, which each write advances.
+struct Sink {
+  int fd;
+  off_t* offset;
+};
+
 // write(2) without the bookkeeping of a cancellation point (two calls into
 // the threads library around every write, a good part of a record's user
-// time): no thread of this program is ever cancelled.  (syscall() is a glibc facility; POSIX
-// has no write that is not a cancellation point.)
-ssize_t writeSystemCall(int fd, const char* bytes, std::size_t length) noexcept {
-  return syscall(SYS_write, fd, bytes, length);
+// time): no thread of this program is ever cancelled.  (syscall() is a
+// glibc facility; POSIX has no write that is not a cancellation point.)
+ssize_t writeSystemCall(Sink sink, const char* bytes, std::size_t length) noexcept {
+  if (sink.offset != nullptr) {
+#if defined(__LP64__)
+    // A 64-bit system passes the position as one argument.
+    return syscall(SYS_pwrite64, sink.fd, bytes, length, *sink.offset);
+#else
+    return pwrite(sink.fd, bytes, length, *sink.offset);
+#endif
+  }
+  return syscall(SYS_write, sink.fd, bytes, length);
+}
+
+// Takes bytes that a write has placed off a positioned sink's position.
+void advancePosition(Sink sink, std::size_t written) noexcept {
+  if (sink.offset != nullptr) *sink.offset += static_cast<off_t>(written);
 }
 
 // The loop around one writing system call, from the result `written` of
@@ -139,13 +165,17 @@ int writeUntilDone(int fd, ssize_t written, Attempt attempt, Consume consume) no
 
 // Writes every byte of one piece with one write(2), normally; a short write
 // goes on with the rest.
-int writeAll(int fd, const char* bytes, std::size_t length) noexcept {
+int writeAll(Sink sink, const char* bytes, std::size_t length) noexcept {
   if (length == 0) return 0;
-  ssize_t written = writeSystemCall(fd, bytes, length);
-  if (written == static_cast<ssize_t>(length)) return 0;  // the usual case
+  ssize_t written = writeSystemCall(sink, bytes, length);
+  if (written == static_cast<ssize_t>(length)) {  // the usual case
+    advancePosition(sink, length);
+    return 0;
+  }
   return writeUntilDone(
-      fd, written, [&] { return writeSystemCall(fd, bytes, length); },
+      sink.fd, written, [&] { return writeSystemCall(sink, bytes, length); },
       [&](std::size_t written) {
+        advancePosition(sink, written);
         bytes += written;
         length -= written;
         return length > 0;
@@ -153,8 +183,9 @@ int writeAll(int fd, const char* bytes, std::size_t length) noexcept {
 }
 
 // Writes every byte of the pieces with as few system calls as the system
-// allows: normally one writev(2); a short write goes on with the rest.
-int writeFully(int fd, iovec* pieces, int count) noexcept {
+// allows: normally one writev(2) (pwritev for a positioned sink: a glibc and
+// Linux facility, which POSIX lacks); a short write goes on with the rest.
+int writeFully(Sink sink, iovec* pieces, int count) noexcept {
   auto skipDone = [&] {
     while (count > 0 && pieces->iov_len == 0) {
       ++pieces;
@@ -163,9 +194,13 @@ int writeFully(int fd, iovec* pieces, int count) noexcept {
     return count > 0;
   };
   if (!skipDone()) return 0;
+  auto attempt = [&] {
+    return sink.offset != nullptr ? pwritev(sink.fd, pieces, count, *sink.offset) : writev(sink.fd, pieces, count);
+  };
   return writeUntilDone(
-      fd, writev(fd, pieces, count), [&] { return writev(fd, pieces, count); },
+      sink.fd, attempt(), attempt,
       [&](std::size_t left) {
+        advancePosition(sink, left);
         while (count > 0 && left >= pieces->iov_len) {
           left -= pieces->iov_len;
           ++pieces;
@@ -189,42 +224,43 @@ bool insideRecordBuffer(const RecordBuffer& record, const char* chars, std::size
 // buffer gets CR LF in its two spare bytes, which are blanked again after,
 // so the whole record goes out in one write(2); any other record goes out as
 // two pieces of one writev call.
-int writeRecord(OutputUnit& unit, int fd, const char* chars, std::size_t length, bool leaveOpen) noexcept {
+int writeRecord(OutputUnit& unit, Sink sink, const char* chars, std::size_t length, bool leaveOpen) noexcept {
   static const char terminator[2] = {'\r', '\n'};
-  if (leaveOpen) return writeAll(fd, chars, length);
+  if (leaveOpen) return writeAll(sink, chars, length);
   if (insideRecordBuffer(unit.buffer, chars, length)) {
     char* end = const_cast<char*>(chars) + length;
     std::memcpy(end, terminator, 2);
-    int failure = writeAll(fd, chars, length + 2);
+    int failure = writeAll(sink, chars, length + 2);
     std::memcpy(end, "  ", 2);
     return failure;
   }
   iovec pieces[2] = {{const_cast<char*>(chars), length}, {const_cast<char*>(terminator), 2}};
-  return writeFully(fd, pieces, 2);
+  return writeFully(sink, pieces, 2);
 }
 
 // The results file is replaced by this run: once its first record is in
 // place, everything after it goes.  Only set for a regular file.
-int truncateAfterFirstRecord(int fd) noexcept {
-  off_t here = lseek(fd, 0, SEEK_CUR);
+int truncateAfterFirstRecord(Sink sink) noexcept {
+  off_t here = sink.offset != nullptr ? *sink.offset : lseek(sink.fd, 0, SEEK_CUR);
   if (here < 0) return errno;
-  while (ftruncate(fd, here) != 0) {
+  while (ftruncate(sink.fd, here) != 0) {
     if (errno != EINTR) return errno;
   }
   return 0;
 }
 
-// `write(fd)` writes one record on the connected unit and returns 0 or an
+// `write(sink)` writes one record on the connected unit and returns 0 or an
 // errno value.
 template <typename Write>
 Condition writeOnConnectedUnit(OutputUnit& unit, bool leaveOpen, Write write) noexcept {
   int fd = unit.fd.load();
   if (fd < 0) return {38, unit.number, EBADF};  // not connected, or closed
   if (unit.readOnly) return {47, unit.number, 0};
-  if (int failure = write(fd)) return {38, unit.number, failure};
+  const Sink sink{fd, unit.positioned ? &unit.offset : nullptr};
+  if (int failure = write(sink)) return {38, unit.number, failure};
   if (unit.truncatePending) {
     unit.truncatePending = false;
-    if (int failure = truncateAfterFirstRecord(fd)) return {38, unit.number, failure};
+    if (int failure = truncateAfterFirstRecord(sink)) return {38, unit.number, failure};
   }
   unit.recordOpen = leaveOpen;
   return {};
@@ -362,11 +398,14 @@ bool isRegularFile(int fd) noexcept {
 }
 
 // truncatePending only for a regular file: a device (/dev/null, /dev/full)
-// or a FIFO cannot be cut, and need not be.
+// or a FIFO cannot be cut, and need not be.  Only a regular file is written
+// at positions of the unit's own, from its start.
 void connectResults(int fd, bool readOnly) noexcept {
   bool regular = isRegularFile(fd);
   results.readOnly = readOnly;
   results.truncatePending = regular && !readOnly;
+  results.positioned = regular && !readOnly;
+  results.offset = 0;
   results.recordOpen = false;
   results.fd.store(fd);
 }
@@ -416,7 +455,7 @@ Condition putRecord(std::int32_t unit, const char* chars, std::size_t length, bo
   OutputUnit* target = outputUnit(unit);
   if (target == nullptr) return {38, unit, EBADF};
   return writeOnUnit(*target, leaveOpen,
-                     [&](int fd) { return writeRecord(*target, fd, chars, length, leaveOpen); });
+                     [&](Sink sink) { return writeRecord(*target, sink, chars, length, leaveOpen); });
 }
 
 std::string_view unitName(std::int32_t unit) noexcept {
@@ -445,7 +484,7 @@ void closeAllUnits() noexcept {
 [[noreturn]] void stopRun(std::string_view stopText) {
   if (!stopText.empty()) {
     iovec pieces[2] = {{const_cast<char*>(stopText.data()), stopText.size()}, {const_cast<char*>("\n"), 1}};
-    writeFully(STDERR_FILENO, pieces, 2);
+    writeFully(Sink{STDERR_FILENO, nullptr}, pieces, 2);
   }
   restoreConsole();
   closeAllUnits();
@@ -601,7 +640,7 @@ Condition finishRecord(std::int32_t unit, RecordBuffer& record) noexcept {
     std::memcpy(record.data + length, "\r\n", 2);  // the buffer keeps two spare bytes for it
     length += 2;
   }
-  Condition outcome = writeOnUnit(*target, leaveOpen, [&](int fd) { return writeAll(fd, record.data, length); });
+  Condition outcome = writeOnUnit(*target, leaveOpen, [&](Sink sink) { return writeAll(sink, record.data, length); });
   std::memset(record.data, ' ', length);
   record.position = 0;
   record.highWater = 0;
