@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "textio/numedit_digits.h"
 #include "textio/numedit_tables.h"
 #include "textio/numedit_wide.h"
 
@@ -205,32 +206,46 @@ struct QuickRounded {
 //
 // X = (m * 2^40) * mantissa is computed exactly in 128 bits, and
 // N * 10^k = X * 2^(e - 40 + binaryExponent).  With t the number of
-// fraction bits left in X's high word, the integer part is high >> t.  The
-// table entry is at most one unit below the true mantissa, which puts the
-// true value in [X, X + 2^64): less than two units of the high word above
-// the computed one.  The attempt decides only when that whole interval lies
-// on one side of the rounding boundary and inside the same integer, and
-// otherwise declines so that the exact path decides.  With an exact table
+// fraction bits left in X's high word, the integer part is high >> t.  An
+// inexact table entry is less than one unit below the true mantissa, which
+// puts the true value in (X, X + 2^64): less than one unit of the high word
+// above X.  The attempt decides only when that whole interval lies on one
+// side of the rounding boundary and inside the same integer, and otherwise
+// declines so that the exact path decides.  With an exact table
 // entry X is the exact value and ties are recognised here.
-[[gnu::always_inline]] inline bool roundQuickly(BinaryValue v, int u, int count, QuickRounded& r) {
-  const int k = count - u;
-  if (count > 19 || k < detail::pow10MinExponent || k > detail::pow10MaxExponent) return false;
-  const detail::Pow10Approx& p = detail::pow10Table[k - detail::pow10MinExponent];
-  const int t = -(v.e + p.binaryExponent) - 24;
-  if (t < 1 || t > 63) return false;
-  const Uint128 x = static_cast<Uint128>(std::uint64_t{v.m} << 40) * p.mantissa;
+// The quick attempt's table entry for count digits, and t.
+struct QuickScale {
+  const detail::Pow10Approx* power;
+  int t;
+};
+
+[[gnu::always_inline]] inline QuickScale quickScaleOf(BinaryValue v, int u, int count) {
+  const detail::Pow10Approx& p = detail::pow10Table[count - u - detail::pow10MinExponent];
+  return {&p, -(v.e + p.binaryExponent) - 24};
+}
+
+// The attempt for a count, k and t already known to be in range (count at
+// most 19, k in the table, t from 1 to 63).
+[[gnu::always_inline]] inline bool roundInRange(BinaryValue v, int u, int count, QuickRounded& r) {
+  const auto [p, t] = quickScaleOf(v, u, count);
+  const Uint128 x = static_cast<Uint128>(std::uint64_t{v.m} << 40) * p->mantissa;
   const auto high = static_cast<std::uint64_t>(x >> 64);
   const auto low = static_cast<std::uint64_t>(x);
   const std::uint64_t unit = std::uint64_t{1} << t;
   const std::uint64_t half = unit >> 1;
   const std::uint64_t remainder = high & (unit - 1);
   std::uint64_t integer = high >> t;
-  // Bitwise rather than short-circuit logic: the outcomes are data-dependent
-  // and a mispredicted branch costs more than the arithmetic.
-  const bool above = remainder > half;
-  const bool undecided = (((remainder + 2 > half) & !above) | (remainder + 2 > unit)) & !p.exact;
-  if (undecided) return false;
-  integer += above | (p.exact & (remainder == half) & ((low != 0) | (integer & 1u)));
+  // With an inexact entry the true fraction lies strictly between
+  // remainder and remainder + 2 units: undecided only for the remainders
+  // half - 1 and unit - 1, the two for which remainder + 1 is a multiple of
+  // half; a remainder of exactly half is then above half.
+  if ((((remainder + 1) & (half - 1)) == 0) & !p->exact) return false;
+  // Up when remainder > half, or remainder == half and the value is above
+  // the tie (inexact entry, or low bits left) or the tie goes to an even
+  // digit.  Bitwise rather than short-circuit logic: the outcomes are
+  // data-dependent and a mispredicted branch costs more than the arithmetic.
+  const std::uint64_t pastTie = (low != 0) | !p->exact | (integer & 1u);
+  integer += remainder + pastTie > half;
   r.integer = integer;
   r.count = count;
   r.exponent = u;
@@ -240,6 +255,14 @@ struct QuickRounded {
     ++r.exponent;
   }
   return true;
+}
+
+[[gnu::always_inline]] inline bool roundQuickly(BinaryValue v, int u, int count, QuickRounded& r) {
+  const int k = count - u;
+  if (count > 19 || k < detail::pow10MinExponent || k > detail::pow10MaxExponent) return false;
+  const int t = quickScaleOf(v, u, count).t;
+  if (t < 1 || t > 63) return false;
+  return roundInRange(v, u, count, r);
 }
 
 // The same rounding on the exact path, digits stored in d.
@@ -534,6 +557,16 @@ int fixedIntegerDigits(BinaryValue v, int u, const RealFieldSpec& spec) {
 // decides, digits written straight from the integer.  It declines whatever
 // it does not cover, and the general path above then does the work.
 
+// "E", the sign and the two digits of an exponent of magnitude below 100,
+// in one store.
+void writeExponentPair(char* at, int x) {
+  const auto magnitude = static_cast<std::uint32_t>(x < 0 ? -x : x);
+  const std::uint32_t tens = (magnitude * 103) >> 10;  // magnitude / 10 below 100
+  const std::uint32_t ones = magnitude - 10 * tens;
+  const std::uint32_t sign = '+' + 2 * static_cast<std::uint32_t>(x < 0);  // '-' follows '+' at a distance of 2
+  detail::storeChars(at, std::uint32_t{'E'} | sign << 8 | ('0' + tens) << 16 | ('0' + ones) << 24);
+}
+
 // Exponential form with at most 19 significant digits.
 std::optional<EditStatus> editExponentialQuickly(BinaryValue v, int u, bool negative, const RealFieldSpec& spec,
                                                  char* out) {
@@ -546,21 +579,43 @@ std::optional<EditStatus> editExponentialQuickly(BinaryValue v, int u, bool nega
   char* at = out + (spec.width - length);
   *at = '-';  // overwritten by the first digit when there is no sign
   at += negative;
+  const bool twoDigitExponent = spec.exponentDigits == 0 || spec.exponentDigits == 2;  // singles need no more
+  if (twoDigitExponent && d >= 4 && d <= 7) {
+    // The first digit, the point and the other d digits in one store: the
+    // store's bytes past them fall where the exponent field goes next.
+    const std::uint64_t chars = detail::eightDigitChars(static_cast<std::uint32_t>(r.integer * detail::pow10Integers[7 - d]));
+    at[0] = static_cast<char>(chars);
+    at[1] = '.';
+    detail::storeChars(at + 2, chars >> 8);
+    writeExponentPair(at + d + 2, x);
+    return EditStatus::ok;
+  }
   // All d + 1 digits one place to the right, then the first moved before
   // the point.
   writeAllDigits(r.integer, d + 1, at + d + 2);
   at[0] = at[1];
   at[1] = '.';
   at += d + 2;
-  if (spec.exponentDigits == 0 || spec.exponentDigits == 2) {  // "E+dd": singles need no more
-    at[0] = 'E';
-    at[1] = x < 0 ? '-' : '+';
-    writePair(static_cast<unsigned>(x < 0 ? -x : x), at + 2);
+  if (twoDigitExponent) {
+    writeExponentPair(at, x);
   } else {
     FieldWriter text(at);
     writeExponentField(text, x, spec);
   }
   return EditStatus::ok;
+}
+
+// The d digits of v < 10^d (1 <= d <= 7) with a point after the first u of
+// them, in one eight-byte store; bytes past the text are blanks, and the
+// caller leaves room for them in the field.
+void writeFixedDigits(std::uint64_t v, int d, int u, char* at) {
+  const std::uint64_t chars = detail::eightDigitChars(static_cast<std::uint32_t>(v * detail::pow10Integers[8 - d]));
+  const int pointAt = 8 * u;  // at most 56
+  const std::uint64_t before = (std::uint64_t{1} << pointAt) - 1;
+  std::uint64_t text = (chars & before) | (std::uint64_t{'.'} << pointAt) | ((chars & ~before) << 8);
+  const std::uint64_t kept = ~std::uint64_t{0} >> (56 - 8 * d);  // the d + 1 characters
+  text = (text & kept) | (0x2020202020202020u & ~kept);
+  detail::storeChars(at, text);
 }
 
 // Fixed form when the decision needs no decision digits of its own.
@@ -585,10 +640,92 @@ std::optional<EditStatus> editFixedQuickly(BinaryValue v, int u, bool negative, 
   *at = '-';  // overwritten next when there is no sign
   at += layout.minus;
   if (layout.leadingZero) *at++ = '0';
+  if (d >= 1 && d <= 7 && trailingBlanks(spec) >= 7 - d) {
+    writeFixedDigits(r.integer, d, u, at);
+    return EditStatus::ok;
+  }
   const std::uint64_t integerPart = writeDigitsBackward(r.integer, fractionDigits, at + u + 1 + fractionDigits);
   at[u] = '.';
   writeDigitsBackward(integerPart, u, at + u);
   return EditStatus::ok;
+}
+
+// ---------------------------------------------------------------------------
+// The program's own requests (Gw.d with d from 4 to 7, a four-character
+// exponent field, w from 13 to 16) on normal singles, in straight-line
+// code: one quick rounding, the field's blanks in two stores and its text
+// in a few more.  It declines (returns false, having written nothing that
+// the general path does not overwrite) whatever else it meets.
+//
+// Both roundings keep 4 to 8 digits: N * 10^k lies in [10^3, 10^8) and
+// the table entry for k = count - u exists for every normal single (u from
+// -37 to 39).  The 128-bit product X lies in [2^126, 2^128), so its high
+// word is at least 2^62 and t, about log2(high / (N * 10^k)), lies between
+// 35 and 54: roundInRange's conditions hold.
+
+bool isCommonRequest(const RealFieldSpec& spec) {
+  // Bitwise: one branch for the whole test.
+  return (spec.scale == 1) & (static_cast<unsigned>(spec.digits - 4) <= 3) & ((spec.exponentDigits & ~2) == 0) &
+         (static_cast<unsigned>(spec.width - 13) <= 3);
+}
+
+void fillCommonBlanks(char* out, std::int32_t width) {
+  constexpr std::uint64_t blanks = 0x2020202020202020u;
+  detail::storeChars(out, blanks);
+  detail::storeChars(out + width - 8, blanks);
+}
+
+// Exponential form, d + 6 characters and a sign.
+bool editCommonExponential(BinaryValue v, int u, bool negative, const RealFieldSpec& spec, char* out) {
+  const int d = spec.digits;
+  QuickRounded r;
+  const int length = negative + d + 6;
+  if (length > spec.width || !roundInRange(v, u, d + 1, r)) return false;
+  fillCommonBlanks(out, spec.width);
+  char* at = out + (spec.width - length);
+  *at = '-';  // overwritten by the first digit when there is no sign
+  at += negative;
+  // The first digit, the point and the other d digits in one store: the
+  // store's bytes past them fall where the exponent field goes next.
+  const std::uint64_t chars = detail::eightDigitChars(static_cast<std::uint32_t>(r.integer * detail::pow10Integers[7 - d]));
+  at[0] = static_cast<char>(chars);
+  at[1] = '.';
+  detail::storeChars(at + 2, chars >> 8);
+  writeExponentPair(at + d + 2, r.exponent - 1);
+  return true;
+}
+
+// Fixed form for u from 0 to d when the quick rounding to d significant
+// digits shows that the G decision keeps s = u (see editFixedQuickly).
+// The width leaves room for the sign and the d + 1 characters of the body
+// (w - 4 >= d + 2), so it never overflows.
+bool editCommonFixed(BinaryValue v, int u, bool negative, const RealFieldSpec& spec, char* out) {
+  const int d = spec.digits;
+  QuickRounded r;
+  if (!roundInRange(v, u, d, r) || r.exponent != u || r.integer + 1 >= detail::pow10Integers[d]) return false;
+  const int width = spec.width - 4;
+  int length = negative + d + 1;
+  const bool leadingZero = u == 0 && length + 1 <= width;
+  length += leadingZero;
+  fillCommonBlanks(out, spec.width);
+  char* at = out + (width - length);
+  *at = '-';  // overwritten next when there is no sign
+  at += negative;
+  *at = '0';  // overwritten by the digits when there is no room for it
+  at += leadingZero;
+  writeFixedDigits(r.integer, d, u, at);
+  return true;
+}
+
+[[gnu::always_inline]] inline bool editCommonQuickly(float value, const RealFieldSpec& spec, char* out) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+  const std::uint32_t magnitude = bits & 0x7FFFFFFFu;
+  if (magnitude - 0x00800000u >= 0x7F000000u) return false;  // zero, subnormal, infinity, NaN
+  const bool negative = (bits >> 31) != 0;
+  const BinaryValue v{(magnitude & 0x7FFFFFu) | 0x800000u, static_cast<int>(magnitude >> 23) - 150};
+  const int u = decimalExponent(v);
+  if (static_cast<unsigned>(u) <= static_cast<unsigned>(spec.digits)) return editCommonFixed(v, u, negative, spec, out);
+  return u != -1 && editCommonExponential(v, u, negative, spec, out);
 }
 
 // editReal on a field already filled with blanks.
@@ -628,12 +765,19 @@ void fillBlanks(char* out, std::int32_t width) {
   }
 }
 
-}  // namespace
-
-EditStatus editReal(float value, const RealFieldSpec& spec, char* out) noexcept {
+// Out of line, so that the common path needs no registers of its own
+// saved.
+[[gnu::noinline]] EditStatus editGenerally(float value, const RealFieldSpec& spec, char* out) {
   if (spec.width < 1) return EditStatus::overflow;
   fillBlanks(out, spec.width);
   return editBlankField(value, spec, out);
+}
+
+}  // namespace
+
+EditStatus editReal(float value, const RealFieldSpec& spec, char* out) noexcept {
+  if (isCommonRequest(spec) && editCommonQuickly(value, spec, out)) return EditStatus::ok;
+  return editGenerally(value, spec, out);
 }
 
 EditStatus editInteger(std::int32_t value, std::int32_t width, char* out) noexcept {
