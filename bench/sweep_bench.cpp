@@ -1,15 +1,18 @@
 // The sweep, end to end: ulpexplore writing a results file of about a
 // million values, against the floor (sweep_floor), which issues the same
 // write calls with the same bytes made in advance.  Both run as child
-// processes in this one run; the figure that matters is the ratio of their
-// values per second (printed at the end), and the program's peak resident
-// memory, which must not grow with the length of the sweep.
+// processes in this one run, alternately (program, floor, floor, program,
+// ...), so that a change in the machine's load falls on both alike; the
+// figure that matters is the ratio of their values per second (printed at
+// the end), and the program's peak resident memory, which must not grow
+// with the length of the sweep.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -139,41 +142,52 @@ const Prepared& prepare(const Workload& w) {
   return cache.emplace(w.name, p).first->second;
 }
 
-// Best seconds per run, by "program/<workload>" and "floor/<workload>".
-std::map<std::string, double>& bestSeconds() {
-  static std::map<std::string, double> best;
-  return best;
+// The figures of one workload: the best seconds of each side, and the
+// ratio floor / program of every pair of runs.
+struct PairFigures {
+  double bestProgram = 0, bestFloor = 0;
+  std::vector<double> pairRatios;
+};
+
+std::map<std::string, PairFigures>& figures() {
+  static std::map<std::string, PairFigures> byWorkload;
+  return byWorkload;
 }
 
-void timeRuns(benchmark::State& state, const std::string& key, const Prepared& p,
-              const std::vector<std::string>& argv) {
+double keepBest(double& best, double seconds) {
+  if (best == 0 || seconds < best) best = seconds;
+  return seconds;
+}
+
+// One iteration is one run of the program and one of the floor, in turns
+// of order; the iteration's time is the program's.
+void pairedSweep(benchmark::State& state, const Workload& w) {
+  const Prepared& p = prepare(w);
+  const std::vector<std::string> program{ULPX_PROGRAM};
+  const std::vector<std::string> floor{ULPX_FLOOR, p.plan, p.reference, p.dir + "/sweep.rez"};
+  PairFigures& f = figures()[w.name];
   long peak = 0;
+  bool floorFirst = false;
   for (auto _ : state) {
-    ChildRun run = runChild(p.dir, p.input, argv);
-    if (run.status != 0) {
-      state.SkipWithError("the child failed");
+    ChildRun first = runChild(p.dir, p.input, floorFirst ? floor : program);
+    ChildRun second = runChild(p.dir, p.input, floorFirst ? program : floor);
+    const ChildRun& programRun = floorFirst ? second : first;
+    const ChildRun& floorRun = floorFirst ? first : second;
+    floorFirst = !floorFirst;
+    if (programRun.status != 0 || floorRun.status != 0) {
+      state.SkipWithError("a child failed");
       return;
     }
-    state.SetIterationTime(run.seconds);
-    peak = std::max(peak, run.peakKiB);
-    double& best = bestSeconds()[key];
-    if (best == 0 || run.seconds < best) best = run.seconds;
+    state.SetIterationTime(keepBest(f.bestProgram, programRun.seconds));
+    keepBest(f.bestFloor, floorRun.seconds);
+    f.pairRatios.push_back(floorRun.seconds / programRun.seconds);
+    peak = std::max(peak, programRun.peakKiB);
   }
-  state.counters["values/s"] = benchmark::Counter(static_cast<double>(p.values),
-                                                  benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["values"] = static_cast<double>(p.values);
+  const auto values = static_cast<double>(p.values);
+  state.counters["values"] = values;
+  state.counters["program_values/s"] = values / f.bestProgram;
+  state.counters["floor_values/s"] = values / f.bestFloor;
   state.counters["peakRSS_KiB"] = static_cast<double>(peak);
-}
-
-void programSweep(benchmark::State& state, const Workload& w) {
-  const Prepared& p = prepare(w);
-  timeRuns(state, std::string("program/") + w.name, p, {ULPX_PROGRAM});
-}
-
-void floorSweep(benchmark::State& state, const Workload& w) {
-  const Prepared& p = prepare(w);
-  timeRuns(state, std::string("floor/") + w.name, p,
-           {ULPX_FLOOR, p.plan, p.reference, p.dir + "/sweep.rez"});
 }
 
 // Peak resident memory over sweeps of growing length; the results file is
@@ -199,11 +213,7 @@ void peakMemory(benchmark::State& state) {
 
 void registerAll() {
   for (const Workload& w : workloads) {
-    benchmark::RegisterBenchmark((std::string("program/") + w.name).c_str(), programSweep, w)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
-    benchmark::RegisterBenchmark((std::string("floor/") + w.name).c_str(), floorSweep, w)
+    benchmark::RegisterBenchmark((std::string("program_vs_floor/") + w.name).c_str(), pairedSweep, w)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
@@ -218,11 +228,15 @@ void registerAll() {
 }
 
 void printRatios() {
-  std::printf("\nprogram throughput / floor throughput (best runs):\n");
+  std::printf("\nprogram throughput / floor throughput (best runs; median of the pairs):\n");
   for (const Workload& w : workloads) {
-    double program = bestSeconds()[std::string("program/") + w.name];
-    double floor = bestSeconds()[std::string("floor/") + w.name];
-    if (program > 0 && floor > 0) std::printf("  %-6s %.3f\n", w.name, floor / program);
+    auto found = figures().find(w.name);
+    if (found == figures().end() || found->second.pairRatios.empty()) continue;
+    PairFigures& f = found->second;
+    std::vector<double>& r = f.pairRatios;
+    std::sort(r.begin(), r.end());
+    const double median = r.size() % 2 == 1 ? r[r.size() / 2] : (r[r.size() / 2 - 1] + r[r.size() / 2]) / 2;
+    std::printf("  %-6s %.3f  %.3f\n", w.name, f.bestFloor / f.bestProgram, median);
   }
 }
 

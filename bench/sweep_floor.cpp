@@ -42,9 +42,9 @@ int main(int argc, char** argv) {
   const std::size_t writes = planSize / sizeof(std::uint32_t);
   std::size_t at = 0;
   for (std::size_t i = 0; i < writes; ++i) {
-    // The record layer hands each record over with one write(2); so does
-    // the floor.
-    if (write(out, bytes + at, sizes[i]) != static_cast<ssize_t>(sizes[i])) return 4;
+    // The record layer hands each record of a results file that is a
+    // regular file over with one pwrite(2) at its place; so does the floor.
+    if (pwrite(out, bytes + at, sizes[i], static_cast<off_t>(at)) != static_cast<ssize_t>(sizes[i])) return 4;
     at += sizes[i];
   }
   close(out);
