@@ -163,23 +163,28 @@ int writeUntilDone(int fd, ssize_t written, Attempt attempt, Consume consume) no
   }
 }
 
-// Writes every byte of one piece with one write(2), normally; a short write
-// goes on with the rest.
-int writeAll(Sink sink, const char* bytes, std::size_t length) noexcept {
-  if (length == 0) return 0;
-  ssize_t written = writeSystemCall(sink, bytes, length);
-  if (written == static_cast<ssize_t>(length)) {  // the usual case
-    advancePosition(sink, length);
-    return 0;
-  }
+// Goes on with a write that the first call (with result `written`) did not
+// finish.
+int finishWriting(Sink sink, const char* bytes, std::size_t length, ssize_t written) noexcept {
   return writeUntilDone(
       sink.fd, written, [&] { return writeSystemCall(sink, bytes, length); },
-      [&](std::size_t written) {
-        advancePosition(sink, written);
-        bytes += written;
-        length -= written;
+      [&](std::size_t done) {
+        advancePosition(sink, done);
+        bytes += done;
+        length -= done;
         return length > 0;
       });
+}
+
+// Writes every byte of one piece with one write(2), normally; a short write
+// goes on with the rest.  In line: the usual case is one call, and a call
+// level less on the way back from the system is worth having per record.
+inline int writeAll(Sink sink, const char* bytes, std::size_t length) noexcept {
+  if (length == 0) return 0;
+  ssize_t written = writeSystemCall(sink, bytes, length);
+  if (written != static_cast<ssize_t>(length)) return finishWriting(sink, bytes, length, written);
+  advancePosition(sink, length);
+  return 0;
 }
 
 // Writes every byte of the pieces with as few system calls as the system
