@@ -36,9 +36,11 @@ void startRecord(ListWriteState& state, RecordBuffer& record) noexcept {
   state.previousKind = ListWriteState::Kind::none;
 }
 
+// A list-directed record always ends with its terminator.
 Condition finishLine(ListWriteState& state, RecordBuffer& record) noexcept {
   record.highWater = static_cast<std::size_t>(state.column);  // trailing blanks included
-  Condition c = putRecord(state.unit, record.data, record.highWater, false);
+  record.noTerminator = false;
+  Condition c = finishRecord(state.unit, record);
   startRecord(state, record);
   return c;
 }
