@@ -40,6 +40,7 @@ const Workload workloads[] = {
 
 struct ChildRun {
   double seconds = 0;
+  double cpuSeconds = 0;  // user and system time: less swayed by other load than wall time
   long peakKiB = 0;
   int status = -1;
 };
@@ -67,6 +68,8 @@ ChildRun runChild(const std::string& dir, const std::string& input,
   wait4(child, &run.status, 0, &usage);
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.peakKiB = usage.ru_maxrss;
+  auto toSeconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  run.cpuSeconds = toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime);
   return run;
 }
 
@@ -142,10 +145,11 @@ const Prepared& prepare(const Workload& w) {
   return cache.emplace(w.name, p).first->second;
 }
 
-// The figures of one workload: the best seconds of each side, and the
-// ratio floor / program of every pair of runs.
+// The figures of one workload: the best seconds of each side (wall and
+// processor time), and the ratio floor / program of every pair of runs.
 struct PairFigures {
   double bestProgram = 0, bestFloor = 0;
+  double bestProgramCpu = 0, bestFloorCpu = 0;
   std::vector<double> pairRatios;
 };
 
@@ -180,6 +184,8 @@ void pairedSweep(benchmark::State& state, const Workload& w) {
     }
     state.SetIterationTime(keepBest(f.bestProgram, programRun.seconds));
     keepBest(f.bestFloor, floorRun.seconds);
+    keepBest(f.bestProgramCpu, programRun.cpuSeconds);
+    keepBest(f.bestFloorCpu, floorRun.cpuSeconds);
     f.pairRatios.push_back(floorRun.seconds / programRun.seconds);
     peak = std::max(peak, programRun.peakKiB);
   }
@@ -216,7 +222,7 @@ void registerAll() {
     benchmark::RegisterBenchmark((std::string("program_vs_floor/") + w.name).c_str(), pairedSweep, w)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
+        ->Iterations(5);
   }
   benchmark::RegisterBenchmark("program/peak_memory", peakMemory)
       ->Arg(10000)
@@ -228,7 +234,7 @@ void registerAll() {
 }
 
 void printRatios() {
-  std::printf("\nprogram throughput / floor throughput (best runs; median of the pairs):\n");
+  std::printf("\nprogram throughput / floor throughput (best runs; median of the pairs; best processor times):\n");
   for (const Workload& w : workloads) {
     auto found = figures().find(w.name);
     if (found == figures().end() || found->second.pairRatios.empty()) continue;
@@ -236,7 +242,8 @@ void printRatios() {
     std::vector<double>& r = f.pairRatios;
     std::sort(r.begin(), r.end());
     const double median = r.size() % 2 == 1 ? r[r.size() / 2] : (r[r.size() / 2 - 1] + r[r.size() / 2]) / 2;
-    std::printf("  %-6s %.3f  %.3f\n", w.name, f.bestFloor / f.bestProgram, median);
+    std::printf("  %-6s %.3f  %.3f  %.3f\n", w.name, f.bestFloor / f.bestProgram, median,
+                f.bestFloorCpu / f.bestProgramCpu);
   }
 }
 
