@@ -43,7 +43,8 @@ struct Statement {
 Statement statement;
 
 // The record buffer of the last unit asked for: statements follow one
-// another on the same unit, and the buffer of a unit never moves.
+// another on the same unit, and a unit's RecordBuffer stays where it is
+// for the whole run (only the characters it points to move as it grows).
 std::int32_t cachedUnit = 0;
 RecordBuffer* cachedRecord = nullptr;
 

@@ -91,9 +91,10 @@ struct RecordBuffer {
 // any other unit, or when its first allocation fails).
 RecordBuffer* recordBuffer(std::int32_t unit) noexcept;
 
-// Blanks what a record wrote (the used part, and the CR LF that putRecord
-// may have placed after it) and starts a new record at position 0.  Called
-// once per record, so the work stays in line and touches only that part.
+// Starts a new record: the used part (start to high-water mark) is blanked,
+// position and high-water mark go to the start and the no-terminator mark
+// is cleared.  In line: it runs once per record, and mostly finds nothing
+// to blank, since finishing a record blanks it already.
 void blankUsedPart(RecordBuffer& record) noexcept;
 inline void beginRecord(RecordBuffer& record) noexcept {
   if (record.highWater != 0) blankUsedPart(record);
@@ -127,8 +128,10 @@ inline void placeCharacters(RecordBuffer& record, const char* chars, std::size_t
   advance(record, length);
 }
 
-// Hands the record (start to high-water mark) to putRecord with leaveOpen =
-// the no-terminator mark, then begins the next record.
+// Writes the record (start to high-water mark) as putRecord does, with
+// leaveOpen = the no-terminator mark, then begins the next record.  A record
+// of the unit's own buffer takes its CR LF in the buffer's spare bytes and
+// goes out in one system call.
 Condition finishRecord(std::int32_t unit, RecordBuffer& record) noexcept;
 
 }  // namespace textio
