@@ -103,6 +103,17 @@ class PtyChild {
   pid_t pid_ = -1;
 };
 
+// The modes of the child's terminal once it has entered key mode, waiting
+// for up to five seconds: a loaded machine may take its time.
+termios keyModesSoon(PtyChild& child) {
+  termios t = child.modes();
+  for (int i = 0; i < 500 && (t.c_lflag & (ICANON | ECHO)) != 0; ++i) {
+    usleep(10000);
+    t = child.modes();
+  }
+  return t;
+}
+
 bool sameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
          std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
@@ -170,6 +181,7 @@ TEST(KeyPending, LooksAtTheTerminalWhenStandardInputIsRedirected) {
 
 TEST(KeyWait, BlocksInKeyModeWithoutEchoUntilAKeyAndRestoresTheModes) {
   PtyChild child([](PtyChild& self) {
+    self.awaitGo();
     termios before = terminalModes();
     self.say("waiting");
     textio::waitForKey();
@@ -177,10 +189,10 @@ TEST(KeyWait, BlocksInKeyModeWithoutEchoUntilAKeyAndRestoresTheModes) {
     self.say(sameModes(before, terminalModes()) ? "modes restored" : "modes changed");
     self.say("read " + readTerminal());
   });
-  termios ordinary = child.modes();
+  termios ordinary = child.modes();  // taken before the child may change them
+  child.go();
   EXPECT_EQ(child.hear(), "waiting");
-  usleep(200000);
-  termios during = child.modes();
+  termios during = keyModesSoon(child);
   EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u);
   EXPECT_EQ(child.hear(100), "<nothing>") << "the wait ended without a key";
   child.type("k");
@@ -210,6 +222,7 @@ TEST(KeyWait, KeyTypedBeforeTheWaitEndsItAtOnce) {
 // modes itself, and the terminal is left as it was.
 TEST(KeyWait, RestoreFromAnotherThreadDuringTheWait) {
   PtyChild child([](PtyChild& self) {
+    self.awaitGo();
     termios before = terminalModes();
     std::thread controller([&] {
       usleep(200000);
@@ -221,7 +234,8 @@ TEST(KeyWait, RestoreFromAnotherThreadDuringTheWait) {
     textio::waitForKey();
     self.say("wait ended");
   });
-  termios ordinary = child.modes();
+  termios ordinary = child.modes();  // taken before the child may change them
+  child.go();
   EXPECT_EQ(child.hear(), "modes restored");
   EXPECT_EQ(child.exitStatus(), 0);
   EXPECT_TRUE(sameModes(ordinary, child.modes()));
@@ -229,6 +243,7 @@ TEST(KeyWait, RestoreFromAnotherThreadDuringTheWait) {
 
 TEST(KeyWait, EndRunRestoresTheModes) {
   PtyChild child([](PtyChild& self) {
+    self.awaitGo();
     std::thread ender([] {
       usleep(200000);
       textio::endRun();
@@ -237,7 +252,8 @@ TEST(KeyWait, EndRunRestoresTheModes) {
     self.say("waiting");
     textio::waitForKey();
   });
-  termios ordinary = child.modes();
+  termios ordinary = child.modes();  // taken before the child may change them
+  child.go();
   EXPECT_EQ(child.hear(), "waiting");
   EXPECT_EQ(child.exitStatus(), 0);
   EXPECT_TRUE(sameModes(ordinary, child.modes()));
