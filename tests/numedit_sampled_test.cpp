@@ -98,4 +98,10 @@ TEST(NumeditSampledTest, PatternsUnderOtherRequests) {
   expectNoMismatch(checker);
 }
 
+TEST(NumeditSampledTest, PatternsUnderRequestsNearTheProgramsOwn) {
+  numedit_oracle::Checker checker(20);
+  numedit_oracle::checkNearby(checker, numedit_oracle::randomPatterns(samples() / 128, 11), threads());
+  expectNoMismatch(checker);
+}
+
 }  // namespace

@@ -4,10 +4,12 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "textio/numedit.h"
+#include "textio/numedit_digits.h"
 
 namespace {
 
@@ -53,9 +55,9 @@ struct Field {
 constexpr int guard = 16;
 constexpr char guardByte = '\x7E';
 
-Field edit(float value, const RealFieldSpec& spec) {
-  std::vector<char> buffer(static_cast<std::size_t>(spec.width > 0 ? spec.width : 0) + 2 * guard, guardByte);
-  const EditStatus status = textio::editReal(value, spec, buffer.data() + guard);
+Field edit(float value, const RealFieldSpec& request) {
+  std::vector<char> buffer(static_cast<std::size_t>(request.width > 0 ? request.width : 0) + 2 * guard, guardByte);
+  const EditStatus status = textio::editReal(value, request, buffer.data() + guard);
   for (int i = 0; i < guard; ++i) {
     EXPECT_EQ(buffer[i], guardByte) << "wrote before the field";
     EXPECT_EQ(buffer[buffer.size() - 1 - i], guardByte) << "wrote past the field";
@@ -117,10 +119,10 @@ TEST(EditRealTest, ProgramRequestsRenderTheDocumentedFields) {
     const float value = fromBits(c.bits);
     const std::pair<const RealFieldSpec*, const char*> columns[] = {
         {&g14_7, c.g14_7}, {&g13_7, c.g13_7}, {&g13_6, c.g13_6}, {&listDirected, c.listDirected}};
-    for (const auto& [spec, shown] : columns) {
+    for (const auto& [request, shown] : columns) {
       const std::string expected = blanks(shown);
-      const Field got = edit(value, *spec);
-      EXPECT_EQ(got.text, expected) << c.name << " in width " << spec->width << "." << spec->digits;
+      const Field got = edit(value, *request);
+      EXPECT_EQ(got.text, expected) << c.name << " in width " << request->width << "." << request->digits;
       EXPECT_EQ(got.status, allAsterisks(expected) ? EditStatus::overflow : EditStatus::ok) << c.name;
     }
   }
@@ -221,7 +223,7 @@ TEST(DecimalDigitsTest, FixedModeHonoursTheCapOnSignificantDigits) {
 struct OverflowCase {
   const char* name;
   std::uint32_t bits;
-  RealFieldSpec spec;
+  RealFieldSpec request;
 };
 
 TEST(EditRealTest, FieldsThatDoNotFitBecomeAsterisks) {
@@ -238,8 +240,8 @@ TEST(EditRealTest, FieldsThatDoNotFitBecomeAsterisks) {
       {"negative d", 0x3F800000, {14, -1, 0, 1, true}},
   };
   for (const OverflowCase& c : cases) {
-    const Field got = edit(fromBits(c.bits), c.spec);
-    EXPECT_EQ(got.text, std::string(static_cast<std::size_t>(c.spec.width), '*')) << c.name;
+    const Field got = edit(fromBits(c.bits), c.request);
+    EXPECT_EQ(got.text, std::string(static_cast<std::size_t>(c.request.width), '*')) << c.name;
     EXPECT_EQ(got.status, EditStatus::overflow) << c.name;
   }
 }
@@ -317,5 +319,28 @@ TEST(EditIntegerTest, DocumentedFields) {
 }
 
 TEST(EditIntegerTest, NoWidthWritesNothing) { EXPECT_EQ(editInt(1, 0).status, EditStatus::overflow); }
+
+// ---------------------------------------------------------------------------
+
+// The eight-digit conversion works in lanes, and a lane's quotient is only
+// exact in its range: every value below 10^6, then a stride through the
+// rest up to 10^8 - 1 that lands on every residue class of 10^4 and of 100
+// many times, against the C library's digits.
+TEST(EightDigitCharsTest, MatchesPrintfDigits) {
+  const auto check = [](std::uint32_t v) {
+    char got[8];
+    textio::detail::storeChars(got, textio::detail::eightDigitChars(v));
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "%08u", v);
+    return std::string(got, 8) == std::string(expected, 8);
+  };
+  int failures = 0;
+  for (std::uint32_t v = 0; v < 1'000'000 && failures < 10; ++v)
+    if (!check(v)) ADD_FAILURE() << v, ++failures;
+  for (std::uint64_t v = 1'000'000; v < 100'000'000 && failures < 10; v += 9'973)
+    if (!check(static_cast<std::uint32_t>(v))) ADD_FAILURE() << v, ++failures;
+  for (std::uint32_t v : {99'999'999u, 99'990'000u, 10'000'000u, 9'999'999u, 12'345'678u})
+    EXPECT_TRUE(check(v)) << v;
+}
 
 }  // namespace

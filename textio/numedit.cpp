@@ -1,6 +1,7 @@
 #include "textio/numedit.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <optional>
@@ -199,20 +200,6 @@ struct QuickRounded {
   int exponent;
 };
 
-// The quick attempt: rounds N * 10^k, k = count - u, which lies in
-// [10^(count-1), 10^count), to an integer from a 64-bit approximation of
-// 10^k; u is N's decimal exponent.  A count of 0 means N * 10^k lies in
-// [0.1, 1): the result is 0 or 1.
-//
-// X = (m * 2^40) * mantissa is computed exactly in 128 bits, and
-// N * 10^k = X * 2^(e - 40 + binaryExponent).  With t the number of
-// fraction bits left in X's high word, the integer part is high >> t.  An
-// inexact table entry is less than one unit below the true mantissa, which
-// puts the true value in (X, X + 2^64): less than one unit of the high word
-// above X.  The attempt decides only when that whole interval lies on one
-// side of the rounding boundary and inside the same integer, and otherwise
-// declines so that the exact path decides.  With an exact table
-// entry X is the exact value and ties are recognised here.
 // The quick attempt's table entry for count digits, and t.
 struct QuickScale {
   const detail::Pow10Approx* power;
@@ -224,8 +211,8 @@ struct QuickScale {
   return {&p, -(v.e + p.binaryExponent) - 24};
 }
 
-// The attempt for a count, k and t already known to be in range (count at
-// most 19, k in the table, t from 1 to 63).
+// The quick attempt (roundQuickly below) for a count, k and t already
+// known to be in range: count at most 19, k in the table, t from 1 to 63.
 [[gnu::always_inline]] inline bool roundInRange(BinaryValue v, int u, int count, QuickRounded& r) {
   const auto [p, t] = quickScaleOf(v, u, count);
   const Uint128 x = static_cast<Uint128>(std::uint64_t{v.m} << 40) * p->mantissa;
@@ -240,9 +227,9 @@ struct QuickScale {
   // half - 1 and unit - 1, the two for which remainder + 1 is a multiple of
   // half; a remainder of exactly half is then above half.
   if ((((remainder + 1) & (half - 1)) == 0) & !p->exact) return false;
-  // Up when remainder > half, or remainder == half and the value is above
-  // the tie (inexact entry, or low bits left) or the tie goes to an even
-  // digit.  Bitwise rather than short-circuit logic: the outcomes are
+  // Up when remainder > half, or remainder == half and either the value
+  // is past the tie (inexact entry, or low bits left) or it is a tie and
+  // the integer is odd (ties to even).  Bitwise rather than short-circuit logic: the outcomes are
   // data-dependent and a mispredicted branch costs more than the arithmetic.
   const std::uint64_t pastTie = (low != 0) | !p->exact | (integer & 1u);
   integer += remainder + pastTie > half;
@@ -257,6 +244,20 @@ struct QuickScale {
   return true;
 }
 
+// The quick attempt: rounds N * 10^k, k = count - u, which lies in
+// [10^(count-1), 10^count), to an integer from a 64-bit approximation of
+// 10^k; u is N's decimal exponent.  A count of 0 means N * 10^k lies in
+// [0.1, 1): the result is 0 or 1.
+//
+// X = (m * 2^40) * mantissa is computed exactly in 128 bits, and
+// N * 10^k = X * 2^(e - 40 + binaryExponent).  With t the number of
+// fraction bits left in X's high word, the integer part is high >> t.  An
+// inexact table entry is less than one unit below the true mantissa, which
+// puts the true value in (X, X + 2^64): less than one unit of the high word
+// above X.  The attempt decides only when that whole interval lies on one
+// side of the rounding boundary and inside the same integer, and otherwise
+// declines so that the exact path decides.  With an exact table
+// entry X is the exact value and ties are recognised here.
 [[gnu::always_inline]] inline bool roundQuickly(BinaryValue v, int u, int count, QuickRounded& r) {
   const int k = count - u;
   if (count > 19 || k < detail::pow10MinExponent || k > detail::pow10MaxExponent) return false;
@@ -357,8 +358,8 @@ FieldWriter rightJustified(char* out, std::int64_t width, std::int64_t length) {
 
 // n, the blanks after the fixed form: those of an exponent field, so that
 // fixed and exponential values line up.
-std::int32_t trailingBlanks(const RealFieldSpec& spec) {
-  return spec.exponentDigits > 0 ? spec.exponentDigits + 2 : 4;
+std::int32_t trailingBlanks(const RealFieldSpec& request) {
+  return request.exponentDigits > 0 ? request.exponentDigits + 2 : 4;
 }
 
 // Where the fixed form's text goes in its width: the text is the optional
@@ -401,44 +402,44 @@ EditStatus writeFixedBody(const DecimalDigits& d, bool negative, std::int64_t fr
 // The fixed form: width w - n with `fractionDigits` places, then n blanks.
 // digits holds N rounded to those places.
 EditStatus writeFixed(const DecimalDigits& digits, bool negative, std::int64_t fractionDigits,
-                      const RealFieldSpec& spec, char* out) {
-  const std::int64_t blanks = trailingBlanks(spec);
-  const std::int64_t width = spec.width - blanks;
+                      const RealFieldSpec& request, char* out) {
+  const std::int64_t blanks = trailingBlanks(request);
+  const std::int64_t width = request.width - blanks;
   if (width < 1 || writeFixedBody(digits, negative, fractionDigits, out, width) != EditStatus::ok)
-    return asterisks(out, spec.width);
+    return asterisks(out, request.width);
   return EditStatus::ok;
 }
 
 EditStatus writeFixedValue(BinaryValue v, int u, bool negative, std::int64_t fractionDigits,
-                           const RealFieldSpec& spec, char* out) {
+                           const RealFieldSpec& request, char* out) {
   DecimalDigits digits;
   setZero(digits);
   const std::int64_t kept = keptForPlaces(u, fractionDigits, INT32_MAX);
   if (kept >= 0) roundDigits(v, u, kept, digits);
-  return writeFixed(digits, negative, fractionDigits, spec, out);
+  return writeFixed(digits, negative, fractionDigits, request, out);
 }
 
-EditStatus writeFixedZero(const RealFieldSpec& spec, char* out) {
-  if (spec.digits < 1) return asterisks(out, spec.width);
+EditStatus writeFixedZero(const RealFieldSpec& request, char* out) {
+  if (request.digits < 1) return asterisks(out, request.width);
   DecimalDigits zero;
   setZero(zero);
-  return writeFixed(zero, false, spec.digits - 1, spec, out);
+  return writeFixed(zero, false, request.digits - 1, request, out);
 }
 
 // Characters of the exponent field for exponent x, or -1 when x needs more
 // digits than the request gives.  Without e, singles never need more than
 // three digits.
-std::int64_t exponentFieldLength(int x, const RealFieldSpec& spec) {
-  if (spec.exponentDigits == 0) return 4;  // "E+dd" or "+ddd"
+std::int64_t exponentFieldLength(int x, const RealFieldSpec& request) {
+  if (request.exponentDigits == 0) return 4;  // "E+dd" or "+ddd"
   const int magnitude = x < 0 ? -x : x;
   const int needed = magnitude >= 100 ? 3 : magnitude >= 10 ? 2 : 1;
-  return needed > spec.exponentDigits ? -1 : 2 + spec.exponentDigits;
+  return needed > request.exponentDigits ? -1 : 2 + request.exponentDigits;
 }
 
-void writeExponentField(FieldWriter& text, int x, const RealFieldSpec& spec) {
+void writeExponentField(FieldWriter& text, int x, const RealFieldSpec& request) {
   const int magnitude = x < 0 ? -x : x;
-  const int digits = spec.exponentDigits > 0 ? spec.exponentDigits : magnitude >= 100 ? 3 : 2;
-  if (spec.exponentDigits > 0 || magnitude < 100) text.put('E');
+  const int digits = request.exponentDigits > 0 ? request.exponentDigits : magnitude >= 100 ? 3 : 2;
+  if (request.exponentDigits > 0 || magnitude < 100) text.put('E');
   text.put(x < 0 ? '-' : '+');
   text.repeat('0', digits - 3);
   if (digits >= 3) text.put(static_cast<char>('0' + magnitude / 100));
@@ -448,39 +449,39 @@ void writeExponentField(FieldWriter& text, int x, const RealFieldSpec& spec) {
 
 // Characters of the exponential form with exponent x, or -1 when it does
 // not fit the width.
-std::int64_t exponentialLength(int x, bool negative, const RealFieldSpec& spec) {
-  const std::int64_t exponentLength = exponentFieldLength(x, spec);
-  const std::int64_t length = negative + 2 + spec.digits + exponentLength;
-  return exponentLength < 0 || length > spec.width ? -1 : length;
+std::int64_t exponentialLength(int x, bool negative, const RealFieldSpec& request) {
+  const std::int64_t exponentLength = exponentFieldLength(x, request);
+  const std::int64_t length = negative + 2 + request.digits + exponentLength;
+  return exponentLength < 0 || length > request.width ? -1 : length;
 }
 
-EditStatus writeExponential(BinaryValue v, int u, bool negative, const RealFieldSpec& spec, char* out) {
+EditStatus writeExponential(BinaryValue v, int u, bool negative, const RealFieldSpec& request, char* out) {
   DecimalDigits d;
-  roundDigits(v, u, spec.digits + 1, d);
+  roundDigits(v, u, request.digits + 1, d);
   const int x = d.exponent - 1;
-  const std::int64_t length = exponentialLength(x, negative, spec);
-  if (length < 0) return asterisks(out, spec.width);
-  FieldWriter text = rightJustified(out, spec.width, length);
+  const std::int64_t length = exponentialLength(x, negative, request);
+  if (length < 0) return asterisks(out, request.width);
+  FieldWriter text = rightJustified(out, request.width, length);
   if (negative) text.put('-');
   text.digits(d, 0, 1);
   text.put('.');
-  text.digits(d, 1, spec.digits);
-  writeExponentField(text, x, spec);
+  text.digits(d, 1, request.digits);
+  writeExponentField(text, x, request);
   return EditStatus::ok;
 }
 
 // Zero in exponential form: the scale factor counts as 0, and there is
 // never a minus sign.
-EditStatus writeExponentialZero(const RealFieldSpec& spec, char* out) {
-  const std::int64_t exponentLength = 2 + (spec.exponentDigits > 0 ? spec.exponentDigits : 2);
-  std::int64_t length = 1 + spec.digits + exponentLength;
-  const bool leadingZero = length + 1 <= spec.width;
+EditStatus writeExponentialZero(const RealFieldSpec& request, char* out) {
+  const std::int64_t exponentLength = 2 + (request.exponentDigits > 0 ? request.exponentDigits : 2);
+  std::int64_t length = 1 + request.digits + exponentLength;
+  const bool leadingZero = length + 1 <= request.width;
   length += leadingZero;
-  if (length > spec.width) return asterisks(out, spec.width);
-  FieldWriter text = rightJustified(out, spec.width, length);
+  if (length > request.width) return asterisks(out, request.width);
+  FieldWriter text = rightJustified(out, request.width, length);
   if (leadingZero) text.put('0');
   text.put('.');
-  text.repeat('0', spec.digits);
+  text.repeat('0', request.digits);
   text.put('E');
   text.put('+');
   text.repeat('0', exponentLength - 2);
@@ -494,19 +495,19 @@ EditStatus writeLeftAlignedWord(const char* word, std::int64_t length, char* out
   return EditStatus::ok;
 }
 
-EditStatus writeNaN(const RealFieldSpec& spec, char* out) {
-  if (spec.exponentDigits > 0) return writeLeftAlignedWord("NaN", 3, out, spec.width);
-  if (spec.width < 3) return asterisks(out, spec.width);
-  FieldWriter text = rightJustified(out, spec.width, 3);
+EditStatus writeNaN(const RealFieldSpec& request, char* out) {
+  if (request.exponentDigits > 0) return writeLeftAlignedWord("NaN", 3, out, request.width);
+  if (request.width < 3) return asterisks(out, request.width);
+  FieldWriter text = rightJustified(out, request.width, 3);
   text.put('N');
   text.put('a');
   text.put('N');
   return EditStatus::ok;
 }
 
-EditStatus writeInfinity(bool negative, const RealFieldSpec& spec, char* out) {
-  return negative ? writeLeftAlignedWord("-Infinity", 9, out, spec.width)
-                  : writeLeftAlignedWord("Infinity", 8, out, spec.width);
+EditStatus writeInfinity(bool negative, const RealFieldSpec& request, char* out) {
+  return negative ? writeLeftAlignedWord("-Infinity", 9, out, request.width)
+                  : writeLeftAlignedWord("Infinity", 8, out, request.width);
 }
 
 // Whether the decision digits D1..Dd are all 9 and D(d+1) is 5 or more,
@@ -535,15 +536,15 @@ int fixedFormDigits(int u, bool carries, int d) {
 
 // The G decision, made on N rounded to q places after the point with at
 // most w significant digits.
-int fixedIntegerDigits(BinaryValue v, int u, const RealFieldSpec& spec) {
-  const int d = spec.digits;
+int fixedIntegerDigits(BinaryValue v, int u, const RealFieldSpec& request) {
+  const int d = request.digits;
   const int places = d <= 9 ? 9 : d + 2;
   if (places + u < 1) return -1;  // too small for the decision places
   // Rounding raises u by one at most, and raises -2 to -1 only with the
   // digits 1000..., which step 7 sends to the exponential form too: only
   // u from -1 to d needs the decision digits.
   if (u < -1 || u > d) return -1;
-  const std::int64_t kept = keptForPlaces(u, places, spec.width);
+  const std::int64_t kept = keptForPlaces(u, places, request.width);
   QuickRounded quick;
   if (kept <= 19 && roundQuickly(v, u, static_cast<int>(kept), quick))
     return fixedFormDigits(quick.exponent, carriesIntoNewDigit(quick, d), d);
@@ -557,36 +558,46 @@ int fixedIntegerDigits(BinaryValue v, int u, const RealFieldSpec& spec) {
 // decides, digits written straight from the integer.  It declines whatever
 // it does not cover, and the general path above then does the work.
 
-// "E", the sign and the two digits of an exponent of magnitude below 100,
-// in one store.
-void writeExponentPair(char* at, int x) {
-  const auto magnitude = static_cast<std::uint32_t>(x < 0 ? -x : x);
-  const std::uint32_t tens = (magnitude * 103) >> 10;  // magnitude / 10 below 100
-  const std::uint32_t ones = magnitude - 10 * tens;
-  const std::uint32_t sign = '+' + 2 * static_cast<std::uint32_t>(x < 0);  // '-' follows '+' at a distance of 2
-  detail::storeChars(at, std::uint32_t{'E'} | sign << 8 | ('0' + tens) << 16 | ('0' + ones) << 24);
+// "E", the sign and the two digits of every exponent of magnitude below
+// 100, as character words (first character in the low byte).
+constexpr auto exponentFields = [] {
+  std::array<std::uint32_t, 199> table{};
+  for (int x = -99; x <= 99; ++x) {
+    const auto magnitude = static_cast<std::uint32_t>(x < 0 ? -x : x);
+    const std::uint32_t sign = x < 0 ? '-' : '+';
+    table[x + 99] = std::uint32_t{'E'} | sign << 8 | ('0' + magnitude / 10) << 16 | ('0' + magnitude % 10) << 24;
+  }
+  return table;
+}();
+
+// The exponent field of an exponent of magnitude below 100 in one store.
+void writeExponentPair(char* at, int x) { detail::storeChars(at, exponentFields[x + 99]); }
+
+// The mantissa of v < 10^(d+1) (4 <= d <= 7): the first digit, the point
+// and the other d digits.  The last store reaches 8 - d bytes past them,
+// where the caller writes the exponent field next.
+[[gnu::always_inline]] inline void writeMantissa(char* at, std::uint64_t v, int d) {
+  const std::uint64_t chars = detail::eightDigitChars(static_cast<std::uint32_t>(v * detail::pow10Integers[7 - d]));
+  at[0] = static_cast<char>(chars);
+  at[1] = '.';
+  detail::storeChars(at + 2, chars >> 8);
 }
 
 // Exponential form with at most 19 significant digits.
-std::optional<EditStatus> editExponentialQuickly(BinaryValue v, int u, bool negative, const RealFieldSpec& spec,
+std::optional<EditStatus> editExponentialQuickly(BinaryValue v, int u, bool negative, const RealFieldSpec& request,
                                                  char* out) {
-  const int d = spec.digits;
+  const int d = request.digits;
   QuickRounded r;
   if (d + 1 > 19 || !roundQuickly(v, u, d + 1, r)) return std::nullopt;
   const int x = r.exponent - 1;
-  const std::int64_t length = exponentialLength(x, negative, spec);
-  if (length < 0) return asterisks(out, spec.width);
-  char* at = out + (spec.width - length);
+  const std::int64_t length = exponentialLength(x, negative, request);
+  if (length < 0) return asterisks(out, request.width);
+  char* at = out + (request.width - length);
   *at = '-';  // overwritten by the first digit when there is no sign
   at += negative;
-  const bool twoDigitExponent = spec.exponentDigits == 0 || spec.exponentDigits == 2;  // singles need no more
+  const bool twoDigitExponent = request.exponentDigits == 0 || request.exponentDigits == 2;  // singles need no more
   if (twoDigitExponent && d >= 4 && d <= 7) {
-    // The first digit, the point and the other d digits in one store: the
-    // store's bytes past them fall where the exponent field goes next.
-    const std::uint64_t chars = detail::eightDigitChars(static_cast<std::uint32_t>(r.integer * detail::pow10Integers[7 - d]));
-    at[0] = static_cast<char>(chars);
-    at[1] = '.';
-    detail::storeChars(at + 2, chars >> 8);
+    writeMantissa(at, r.integer, d);
     writeExponentPair(at + d + 2, x);
     return EditStatus::ok;
   }
@@ -600,7 +611,7 @@ std::optional<EditStatus> editExponentialQuickly(BinaryValue v, int u, bool nega
     writeExponentPair(at, x);
   } else {
     FieldWriter text(at);
-    writeExponentField(text, x, spec);
+    writeExponentField(text, x, request);
   }
   return EditStatus::ok;
 }
@@ -608,7 +619,7 @@ std::optional<EditStatus> editExponentialQuickly(BinaryValue v, int u, bool nega
 // The d digits of v < 10^d (1 <= d <= 7) with a point after the first u of
 // them, in one eight-byte store; bytes past the text are blanks, and the
 // caller leaves room for them in the field.
-void writeFixedDigits(std::uint64_t v, int d, int u, char* at) {
+[[gnu::always_inline]] inline void writeFixedDigits(std::uint64_t v, int d, int u, char* at) {
   const std::uint64_t chars = detail::eightDigitChars(static_cast<std::uint32_t>(v * detail::pow10Integers[8 - d]));
   const int pointAt = 8 * u;  // at most 56
   const std::uint64_t before = (std::uint64_t{1} << pointAt) - 1;
@@ -625,22 +636,22 @@ void writeFixedDigits(std::uint64_t v, int d, int u, char* at) {
 // N >= 10^u - 5.5 * 10^(u-d-1), and then N rounded to d - u places is at
 // least 10^d - 1.  So when that rounding stays below 10^d - 1, s = u and it
 // is already the fixed form's rounding; otherwise the general path decides.
-std::optional<EditStatus> editFixedQuickly(BinaryValue v, int u, bool negative, const RealFieldSpec& spec,
+std::optional<EditStatus> editFixedQuickly(BinaryValue v, int u, bool negative, const RealFieldSpec& request,
                                            char* out) {
-  const int d = spec.digits;
+  const int d = request.digits;
   const int places = d <= 9 ? 9 : d + 2;
-  if (u < 0 || u > d || d > 19 || std::min<std::int64_t>(spec.width, places + u) < d + 1) return std::nullopt;
+  if (u < 0 || u > d || d > 19 || std::min<std::int64_t>(request.width, places + u) < d + 1) return std::nullopt;
   QuickRounded r;
   if (!roundQuickly(v, u, d, r) || r.exponent != u || r.integer + 1 >= detail::pow10Integers[d]) return std::nullopt;
   const int fractionDigits = d - u;
-  const std::int64_t width = spec.width - trailingBlanks(spec);
+  const std::int64_t width = request.width - trailingBlanks(request);
   FixedLayout layout;
-  if (width < 1 || !layOutFixed(u, fractionDigits, negative, width, layout)) return asterisks(out, spec.width);
+  if (width < 1 || !layOutFixed(u, fractionDigits, negative, width, layout)) return asterisks(out, request.width);
   char* at = out + layout.start;
   *at = '-';  // overwritten next when there is no sign
   at += layout.minus;
   if (layout.leadingZero) *at++ = '0';
-  if (d >= 1 && d <= 7 && trailingBlanks(spec) >= 7 - d) {
+  if (d >= 1 && d <= 7 && trailingBlanks(request) >= 7 - d) {
     writeFixedDigits(r.integer, d, u, at);
     return EditStatus::ok;
   }
@@ -663,34 +674,33 @@ std::optional<EditStatus> editFixedQuickly(BinaryValue v, int u, bool negative, 
 // word is at least 2^62 and t, about log2(high / (N * 10^k)), lies between
 // 35 and 54: roundInRange's conditions hold.
 
-bool isCommonRequest(const RealFieldSpec& spec) {
-  // Bitwise: one branch for the whole test.
-  return (spec.scale == 1) & (static_cast<unsigned>(spec.digits - 4) <= 3) & ((spec.exponentDigits & ~2) == 0) &
-         (static_cast<unsigned>(spec.width - 13) <= 3);
+bool isCommonRequest(const RealFieldSpec& request) {
+  // Bitwise, one branch for the whole test: the width and d are both in
+  // range when neither offset has a bit above the lowest two.
+  const unsigned offsets = static_cast<unsigned>((request.width - 13) | (request.digits - 4));
+  return (offsets <= 3) & (((request.exponentDigits & ~2) | (request.scale ^ 1)) == 0);
 }
 
-void fillCommonBlanks(char* out, std::int32_t width) {
+// The field's blanks, then the sign at `start` (the first character of
+// the text), which the text's first character overwrites when there is
+// no sign.  The text itself follows once the rounding has decided.
+void startCommonField(char* out, int width, char* start) {
   constexpr std::uint64_t blanks = 0x2020202020202020u;
   detail::storeChars(out, blanks);
   detail::storeChars(out + width - 8, blanks);
+  *start = '-';
 }
 
-// Exponential form, d + 6 characters and a sign.
-bool editCommonExponential(BinaryValue v, int u, bool negative, const RealFieldSpec& spec, char* out) {
-  const int d = spec.digits;
-  QuickRounded r;
+// Exponential form: d + 6 characters and the sign.
+bool editCommonExponential(BinaryValue v, int u, bool negative, int width, int d, char* out) {
   const int length = negative + d + 6;
-  if (length > spec.width || !roundInRange(v, u, d + 1, r)) return false;
-  fillCommonBlanks(out, spec.width);
-  char* at = out + (spec.width - length);
-  *at = '-';  // overwritten by the first digit when there is no sign
+  if (length > width) return false;
+  char* at = out + (width - length);
+  startCommonField(out, width, at);
   at += negative;
-  // The first digit, the point and the other d digits in one store: the
-  // store's bytes past them fall where the exponent field goes next.
-  const std::uint64_t chars = detail::eightDigitChars(static_cast<std::uint32_t>(r.integer * detail::pow10Integers[7 - d]));
-  at[0] = static_cast<char>(chars);
-  at[1] = '.';
-  detail::storeChars(at + 2, chars >> 8);
+  QuickRounded r;
+  if (!roundInRange(v, u, d + 1, r)) return false;
+  writeMantissa(at, r.integer, d);
   writeExponentPair(at + d + 2, r.exponent - 1);
   return true;
 }
@@ -699,54 +709,56 @@ bool editCommonExponential(BinaryValue v, int u, bool negative, const RealFieldS
 // digits shows that the G decision keeps s = u (see editFixedQuickly).
 // The width leaves room for the sign and the d + 1 characters of the body
 // (w - 4 >= d + 2), so it never overflows.
-bool editCommonFixed(BinaryValue v, int u, bool negative, const RealFieldSpec& spec, char* out) {
-  const int d = spec.digits;
-  QuickRounded r;
-  if (!roundInRange(v, u, d, r) || r.exponent != u || r.integer + 1 >= detail::pow10Integers[d]) return false;
-  const int width = spec.width - 4;
+bool editCommonFixed(BinaryValue v, int u, bool negative, int width, int d, char* out) {
+  const int fixedWidth = width - 4;
   int length = negative + d + 1;
-  const bool leadingZero = u == 0 && length + 1 <= width;
+  const bool leadingZero = (u == 0) & (length + 1 <= fixedWidth);
   length += leadingZero;
-  fillCommonBlanks(out, spec.width);
-  char* at = out + (width - length);
-  *at = '-';  // overwritten next when there is no sign
+  char* at = out + (fixedWidth - length);
+  startCommonField(out, width, at);
   at += negative;
   *at = '0';  // overwritten by the digits when there is no room for it
   at += leadingZero;
+  QuickRounded r;
+  if (!roundInRange(v, u, d, r) || r.exponent != u || r.integer + 1 >= detail::pow10Integers[d]) return false;
   writeFixedDigits(r.integer, d, u, at);
   return true;
 }
 
-[[gnu::always_inline]] inline bool editCommonQuickly(float value, const RealFieldSpec& spec, char* out) {
+// Declining after the field was started is harmless: the general path
+// writes the whole field again.
+[[gnu::always_inline]] inline bool editCommonQuickly(float value, const RealFieldSpec& request, char* out) {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
   const std::uint32_t magnitude = bits & 0x7FFFFFFFu;
   if (magnitude - 0x00800000u >= 0x7F000000u) return false;  // zero, subnormal, infinity, NaN
   const bool negative = (bits >> 31) != 0;
   const BinaryValue v{(magnitude & 0x7FFFFFu) | 0x800000u, static_cast<int>(magnitude >> 23) - 150};
   const int u = decimalExponent(v);
-  if (static_cast<unsigned>(u) <= static_cast<unsigned>(spec.digits)) return editCommonFixed(v, u, negative, spec, out);
-  return u != -1 && editCommonExponential(v, u, negative, spec, out);
+  const int width = request.width, d = request.digits;
+  if (static_cast<unsigned>(u) <= static_cast<unsigned>(d)) return editCommonFixed(v, u, negative, width, d, out);
+  return u != -1 && editCommonExponential(v, u, negative, width, d, out);
 }
 
 // editReal on a field already filled with blanks.
-EditStatus editBlankField(float value, const RealFieldSpec& spec, char* out) {
-  if (spec.scale != 1 || spec.digits < 0 || spec.exponentDigits < 0) return asterisks(out, spec.width);
+EditStatus editBlankField(float value, const RealFieldSpec& request, char* out) {
+  if (request.scale != 1 || request.digits < 0 || request.exponentDigits < 0) return asterisks(out, request.width);
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
   const bool negative = (bits >> 31) != 0;
   const std::uint32_t magnitude = bits & 0x7FFFFFFFu;
-  if (magnitude > 0x7F800000u) return writeNaN(spec, out);
-  if (magnitude == 0x7F800000u) return writeInfinity(negative, spec, out);
-  if (magnitude == 0) return spec.zeroAsFixed ? writeFixedZero(spec, out) : writeExponentialZero(spec, out);
+  if (magnitude > 0x7F800000u) return writeNaN(request, out);
+  if (magnitude == 0x7F800000u) return writeInfinity(negative, request, out);
+  if (magnitude == 0) return request.zeroAsFixed ? writeFixedZero(request, out) : writeExponentialZero(request, out);
   const BinaryValue v = decompose(magnitude);
   const int u = decimalExponent(v);
   // Exponential whatever the decision digits are, or else perhaps fixed
   // without them.
-  const std::optional<EditStatus> quick = u < -1 || u > spec.digits ? editExponentialQuickly(v, u, negative, spec, out)
-                                                                    : editFixedQuickly(v, u, negative, spec, out);
+  const std::optional<EditStatus> quick = u < -1 || u > request.digits
+                                               ? editExponentialQuickly(v, u, negative, request, out)
+                                               : editFixedQuickly(v, u, negative, request, out);
   if (quick) return *quick;
-  const int s = fixedIntegerDigits(v, u, spec);
-  if (s < 0) return writeExponential(v, u, negative, spec, out);
-  return writeFixedValue(v, u, negative, spec.digits - s, spec, out);
+  const int s = fixedIntegerDigits(v, u, request);
+  if (s < 0) return writeExponential(v, u, negative, request, out);
+  return writeFixedValue(v, u, negative, request.digits - s, request, out);
 }
 
 // Fills a field with blanks: fixed-size overlapping stores for the
@@ -767,17 +779,17 @@ void fillBlanks(char* out, std::int32_t width) {
 
 // Out of line, so that the common path needs no registers of its own
 // saved.
-[[gnu::noinline]] EditStatus editGenerally(float value, const RealFieldSpec& spec, char* out) {
-  if (spec.width < 1) return EditStatus::overflow;
-  fillBlanks(out, spec.width);
-  return editBlankField(value, spec, out);
+[[gnu::noinline]] EditStatus editGenerally(float value, const RealFieldSpec& request, char* out) {
+  if (request.width < 1) return EditStatus::overflow;
+  fillBlanks(out, request.width);
+  return editBlankField(value, request, out);
 }
 
 }  // namespace
 
-EditStatus editReal(float value, const RealFieldSpec& spec, char* out) noexcept {
-  if (isCommonRequest(spec) && editCommonQuickly(value, spec, out)) return EditStatus::ok;
-  return editGenerally(value, spec, out);
+EditStatus editReal(float value, const RealFieldSpec& request, char* out) noexcept {
+  if (isCommonRequest(request) && editCommonQuickly(value, request, out)) return EditStatus::ok;
+  return editGenerally(value, request, out);
 }
 
 EditStatus editInteger(std::int32_t value, std::int32_t width, char* out) noexcept {

@@ -54,12 +54,13 @@ struct DecimalDigits {
 DecimalDigits decimalDigits(float n, DigitMode mode, std::int32_t count,
                             std::int32_t maxSignificant = std::numeric_limits<std::int32_t>::max()) noexcept;
 
-// Writes exactly spec.width characters to out (no terminator).  On overflow
-// the field is spec.width asterisks.  Only the scale factor 1 is supported:
-// any other scale, or a negative d or e, gives asterisks and overflow.  A
-// width below 1 writes nothing and reports overflow.  An infinity or NaN in
-// a field too narrow for its leading blank, sign and word gives asterisks.
-EditStatus editReal(float value, const RealFieldSpec& spec, char* out) noexcept;
+// Writes exactly request.width characters to out (no terminator).  On
+// overflow the field is request.width asterisks.  Only the scale factor 1
+// is supported: any other scale, or a negative d or e, gives asterisks and
+// overflow.  A width below 1 writes nothing and reports overflow.  An
+// infinity or NaN in a field too narrow for its leading blank, sign and
+// word gives asterisks.
+EditStatus editReal(float value, const RealFieldSpec& request, char* out) noexcept;
 
 // Writes exactly width characters (width >= 1) to out: the decimal integer
 // right-justified with at least one digit, or asterisks when it does not fit.

@@ -51,6 +51,22 @@ inline const std::vector<Request>& programRequests() {
   return requests;
 }
 
+// Every request near the program's own: widths 12 to 17, 3 to 8 digits,
+// no exponent width or one of 1 to 3 digits, zero in either form.  The
+// editor has a straight-line path for part of this family; the family
+// reaches past that path's limits on every side.
+inline const std::vector<Request>& nearbyRequests() {
+  static const std::vector<Request> requests = [] {
+    std::vector<Request> out;
+    for (std::int32_t width = 12; width <= 17; ++width)
+      for (std::int16_t digits = 3; digits <= 8; ++digits)
+        for (std::int16_t exponentDigits = 0; exponentDigits <= 3; ++exponentDigits)
+          for (bool zeroAsFixed : {true, false}) out.push_back({width, digits, exponentDigits, zeroAsFixed});
+    return out;
+  }();
+  return requests;
+}
+
 // ---------------------------------------------------------------------------
 // Exact decimal value
 
@@ -257,8 +273,8 @@ class Checker {
     constexpr int guard = 8;
     constexpr char guardByte = '\x5A';
     std::string buffer(static_cast<std::size_t>(r.width) + 2 * guard, guardByte);
-    const textio::RealFieldSpec spec{r.width, r.digits, r.exponentDigits, 1, r.zeroAsFixed};
-    const textio::EditStatus status = textio::editReal(std::bit_cast<float>(bits), spec, buffer.data() + guard);
+    const textio::RealFieldSpec request{r.width, r.digits, r.exponentDigits, 1, r.zeroAsFixed};
+    const textio::EditStatus status = textio::editReal(std::bit_cast<float>(bits), request, buffer.data() + guard);
     Field got{buffer.substr(guard, static_cast<std::size_t>(r.width)), status == textio::EditStatus::overflow};
     const bool guardsIntact = buffer.find_first_not_of(guardByte, 0) == guard &&
                               buffer.find_first_not_of(guardByte, guard + r.width) == std::string::npos;
@@ -397,6 +413,11 @@ inline std::vector<Request> randomRequests(std::uint64_t count, std::uint64_t se
 inline void checkPatterns(Checker& checker, const std::vector<std::uint32_t>& patterns, unsigned threads) {
   runParallel(patterns.size(), threads,
               [&](std::uint64_t i) { checker.check(patterns[i], programRequests()); });
+}
+
+// Checks every pattern under every nearby request.
+inline void checkNearby(Checker& checker, const std::vector<std::uint32_t>& patterns, unsigned threads) {
+  runParallel(patterns.size(), threads, [&](std::uint64_t i) { checker.check(patterns[i], nearbyRequests()); });
 }
 
 // Checks pattern i under request i.

@@ -4,7 +4,9 @@
 //       every one of the 2^32 bit patterns under the program's four requests
 //   verify_numedit --sample N [--seed S] [--threads N] [--max-print N]
 //       N random patterns plus every boundary pattern, under the four
-//       requests, then N random patterns under random other requests
+//       requests, then N random patterns under random other requests, then
+//       N/16 random patterns and the boundary patterns under every request
+//       near the program's own
 //
 // Prints the mismatches (up to --max-print), the number of checks and the
 // wall time; the exit status is 1 when anything differs, 2 on bad usage.
@@ -95,6 +97,8 @@ void runSampled(numedit_oracle::Checker& checker, const Options& o) {
   numedit_oracle::checkPairs(checker, numedit_oracle::randomPatterns(o.samples, o.seed + 2), others, o.threads);
   numedit_oracle::checkPairs(checker, numedit_oracle::boundaryPatterns(),
                              numedit_oracle::randomRequests(boundaries.size(), o.seed + 3), o.threads);
+  numedit_oracle::checkNearby(checker, numedit_oracle::randomPatterns(o.samples / 16, o.seed + 4), o.threads);
+  numedit_oracle::checkNearby(checker, boundaries, o.threads);
 }
 
 }  // namespace
