@@ -325,7 +325,7 @@ std::string absolutePath(std::string_view name) {
     }
     at = slash + 1;
   }
-  if (path.empty()) path = "/";
+  if (path.empty()) path.push_back('/');  // the root itself
   return path;
 }
 
