@@ -33,13 +33,9 @@ ensure_toolchain() {
 
 build_target() {
   ensure_toolchain
-  mkdir -p "$build"
-  "$cxx" -std=c++20 -O1 -g -fno-omit-frame-pointer \
-    -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -ffp-contract=off -fno-fast-math -Wall -Wextra \
-    -I"$root" \
-    "$root/fuzz/input_fuzz.cpp" "$root/textio/input.cpp" "$root/textio/decimal.cpp" \
-    -o "$build/input_fuzz"
+  CXX=$cxx cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DULPX_FUZZ=ON -DULPX_TESTS=OFF -DULPX_BENCH=OFF >/dev/null
+  cmake --build "$build" --target input_fuzz
 }
 
 fuzz() {

@@ -447,7 +447,7 @@ void checkDataSetLine(const std::string& line, const std::string& where, DataSet
 }
 
 TEST(PublicDataSet, EveryLineRoundsLikeTheBinary32Column) {
-  const std::filesystem::path folder = ULPX_SHARED_DIR "/testdata/parse-number-fxx";
+  const std::filesystem::path folder = ULPX_PARSE_NUMBER_FXX_DIR;
   if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << folder << " is not there";
   DataSetTally tally;
   int files = 0;

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a Release build folder and checks what it
+# holds: the stripped program, the compressed manual page, the project's
+# version and dependencies found by dpkg-shlibdeps.
+#   .ci/check_package.sh BUILD_FOLDER
+set -euo pipefail
+build=$1
+fail() { echo "package check: $*" >&2; exit 1; }
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
+rm -f "$build"/ulpexplore_*.deb
+(cd "$build" && cpack -G DEB >/dev/null)
+deb=$(ls "$build"/ulpexplore_*.deb)
+
+echo "== dpkg-deb -I $deb"
+info=$(dpkg-deb -I "$deb")
+echo "$info"
+echo "== dpkg-deb -c $deb"
+contents=$(dpkg-deb -c "$deb")
+echo "$contents"
+
+grep -q "^ Package: ulpexplore$" <<<"$info" || fail "package name"
+grep -q "^ Version: ${version}$" <<<"$info" || fail "version is not $version"
+grep -Eq "^ Depends: .*libc6 \(>= [0-9.]+\)" <<<"$info" || fail "no libc6 dependency from dpkg-shlibdeps"
+grep -Eq "^ Depends: .*libstdc\+\+6 \(>= [0-9.]+\)" <<<"$info" || fail "no libstdc++6 dependency"
+grep -Eq " \./usr/bin/ulpexplore$" <<<"$contents" || fail "no /usr/bin/ulpexplore"
+grep -Eq " \./usr/share/man/man1/ulpexplore\.1\.gz$" <<<"$contents" || fail "no compressed manual page"
+
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$deb" "$unpacked"
+readelf -S "$unpacked/usr/bin/ulpexplore" | grep -q '\.symtab' && fail "the program is not stripped"
+gzip -t "$unpacked/usr/share/man/man1/ulpexplore.1.gz" || fail "manual page is not gzip"
+[ "$("$unpacked/usr/bin/ulpexplore" --version)" = "ulpexplore $version" ] || fail "the packaged program's version"
+echo "package check: $deb is sound"

@@ -1,0 +1,39 @@
+# GoogleTest for the tests: the installed package when there is one, else
+# its sources (Debian's googletest package puts them in /usr/src/googletest)
+# built inside this build.  Google Benchmark is optional and only installed.
+if(ULPX_TESTS)
+  find_package(GTest QUIET)
+  if(GTest_FOUND)
+    message(STATUS "Tests: built with the installed GoogleTest")
+  elseif(EXISTS "${ULPX_GOOGLETEST_SOURCE_DIR}/CMakeLists.txt")
+    message(STATUS "Tests: GoogleTest built from ${ULPX_GOOGLETEST_SOURCE_DIR}")
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+    # SYSTEM: its headers are third-party code, kept out of our warnings.
+    add_subdirectory("${ULPX_GOOGLETEST_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL SYSTEM)
+    # The names an installed package gives (recent sources define them too).
+    foreach(lib gtest gtest_main gmock gmock_main)
+      if(NOT TARGET GTest::${lib})
+        add_library(GTest::${lib} ALIAS ${lib})
+      endif()
+    endforeach()
+  else()
+    message(FATAL_ERROR
+      "The tests need GoogleTest, and neither an installed GoogleTest nor its sources were found.\n"
+      "Install the packages libgtest-dev and libgmock-dev, or the package googletest (sources in "
+      "/usr/src/googletest), or set ULPX_GOOGLETEST_SOURCE_DIR to a GoogleTest source tree, "
+      "or configure with -DULPX_TESTS=OFF to build without tests.")
+  endif()
+endif()
+
+if(ULPX_BENCH)
+  find_package(benchmark QUIET)
+  if(benchmark_FOUND)
+    message(STATUS "Benchmarks: built (Google Benchmark ${benchmark_VERSION})")
+  else()
+    message(STATUS "Benchmarks: not built (Google Benchmark not found; install libbenchmark-dev)")
+    set(ULPX_BENCH OFF)
+  endif()
+else()
+  message(STATUS "Benchmarks: not built (ULPX_BENCH is OFF)")
+endif()
