@@ -38,7 +38,9 @@ build_target() {
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
     -ffp-contract=off -fno-fast-math -Wall -Wextra \
     -I"$root" \
-    "$root/fuzz/input_fuzz.cpp" "$root/textio/input.cpp" "$root/textio/decimal.cpp" \
+    "$root/fuzz/input_fuzz.cpp" "$root/textio/check.cpp" "$root/textio/decimal.cpp" \
+    "$root/textio/input.cpp" "$root/textio/console_records.cpp" "$root/textio/list_separators.cpp" \
+    "$root/textio/list_repeat.cpp" "$root/textio/list_constants.cpp" "$root/textio/list_complex.cpp" \
     -o "$build/input_fuzz"
 }
 

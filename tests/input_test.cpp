@@ -1,5 +1,5 @@
-// The console record source and the format-directed character reads (S2,
-// S32): record boundaries, padding and truncation, end of input, read
+// The console record source and the format-directed character reads (the
+// file name and the reply): record boundaries, padding and truncation, end of input, read
 // failures, buffer growth, and what the reads leave on the descriptor.
 #include <gtest/gtest.h>
 
@@ -23,8 +23,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/input_feed.h"
+#include "tests/support/input_feed.h"
 #include "textio/input.h"
+#include "textio/input_testing.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ struct FieldCase {
 TEST(CharacterRead, FieldOfRecord) {
   const std::string name300 = patternLine(300);
   const std::vector<FieldCase> cases = {
-      // S2: the first 260 characters, blank-padded, everything kept.
+      // The file name: the first 260 characters, blank-padded, everything kept.
       {"  lead\tand, comma \n", 260, 260, padded("  lead\tand, comma ", 260)},
       {name300 + "\n", 260, 260, name300.substr(0, 260)},
       {"\n", 260, 260, std::string(260, ' ')},
@@ -79,7 +80,7 @@ TEST(CharacterRead, FieldOfRecord) {
       {std::string("a\0b\xff", 4) + "\n", 260, 260, padded(std::string("a\0b\xff", 4), 260)},
       {"no line end", 260, 260, padded("no line end", 260)},
       {"cr before the end\r", 260, 260, padded("cr before the end", 260)},
-      // S32: the first character, or a blank.
+      // The reply: the first character, or a blank.
       {"yes\n", 1, 1, "y"},
       {"\n", 1, 1, " "},
       {"\r\n", 1, 1, " "},

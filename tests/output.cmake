@@ -1,6 +1,6 @@
 # Text record output: the record layer, the format interpreter and
 # list-directed output.
-add_library(ulpx_output_testing STATIC tests/output_testing.cpp tests/test_files.cpp)
+add_library(ulpx_output_testing STATIC tests/support/output_testing.cpp tests/support/test_files.cpp)
 target_compile_options(ulpx_output_testing PRIVATE $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>)
 target_include_directories(ulpx_output_testing PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(ulpx_output_testing PUBLIC ulpx_output)

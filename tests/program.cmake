@@ -4,7 +4,7 @@ ulpx_add_test(report_test SOURCES tests/report_test.cpp LIBS ulpx_report)
 
 if(TARGET ulpexplore)
   foreach(t program_test pty_test)
-    ulpx_add_test(${t} SOURCES tests/${t}.cpp tests/program_harness.cpp tests/test_files.cpp)
+    ulpx_add_test(${t} SOURCES tests/${t}.cpp tests/support/program_harness.cpp tests/support/test_files.cpp)
     target_compile_definitions(${t} PRIVATE
       ULPX_PROGRAM="$<TARGET_FILE:ulpexplore>"
       ULPX_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/golden")
