@@ -1,4 +1,5 @@
-// Console input: records, character reads and list-directed reads.
+// Console input, the program's two read statements: the format-directed
+// character read and the list-directed read of singles.
 //
 // Every read works on the console input unit (-4).  A condition is returned
 // with that unit and, for a failed read, the operating system's error code:
