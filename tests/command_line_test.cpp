@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/test_files.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

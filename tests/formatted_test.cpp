@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include "tests/output_testing.h"
+#include "tests/support/output_testing.h"
 #include "textio/formatted.h"
 #include "textio/numedit.h"
 #include "textio/units.h"

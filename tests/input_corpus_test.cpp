@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "fuzz/input_fuzz_driver.h"
+#include "tests/support/input_properties.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ TEST(InputCorpus, EveryKeptInputKeepsItsProperties) {
     if (!entry.is_regular_file()) continue;
     std::ifstream file(entry.path(), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(ulpxfuzz::checkConsoleInput(bytes), "") << entry.path().filename();
+    EXPECT_EQ(ulpxtest::checkConsoleInput(bytes), "") << entry.path().filename();
     ++replayed;
   }
   EXPECT_GT(replayed, 20u) << "the kept inputs are missing";
@@ -26,7 +26,7 @@ TEST(InputCorpus, EveryKeptInputKeepsItsProperties) {
 // The model that the replayed reads are compared with: the records, where
 // each ends in the input, and the field a character read makes of one.
 TEST(InputCorpus, ModelRecordsSplitAsTheSourceDoes) {
-  const auto records = ulpxfuzz::modelRecords("a\r\r\nb\n\nc\r");
+  const auto records = ulpxtest::modelRecords("a\r\r\nb\n\nc\r");
   ASSERT_EQ(records.size(), 4u);
   EXPECT_EQ(records[0].text, "a\r");
   EXPECT_EQ(records[0].end, 4u);
@@ -34,8 +34,8 @@ TEST(InputCorpus, ModelRecordsSplitAsTheSourceDoes) {
   EXPECT_EQ(records[2].text, "");
   EXPECT_EQ(records[3].text, "c");
   EXPECT_EQ(records[3].end, 9u);
-  EXPECT_EQ(ulpxfuzz::modelField("abcdefghij", {5, 8}), "defgh");
-  EXPECT_EQ(ulpxfuzz::modelField("ab", {8, 5}), "ab      ");
+  EXPECT_EQ(ulpxtest::modelField("abcdefghij", {5, 8}), "defgh");
+  EXPECT_EQ(ulpxtest::modelField("ab", {8, 5}), "ab      ");
 }
 
 }  // namespace

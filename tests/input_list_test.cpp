@@ -1,4 +1,4 @@
-// List-directed reads of singles (S12): separators, null values, repeat
+// List-directed reads of singles (the range read): separators, null values, repeat
 // counts, the slash, reading across lines, constants of other types, the
 // numeric token rules, and the conditions that end a read.
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/input_feed.h"
+#include "tests/support/input_feed.h"
 #include "textio/input.h"
 
 namespace {
@@ -247,6 +247,27 @@ TEST(ListDirectedRead, OtherConstants) {
       {"1 2)\n", 59, {v(1), v(2), kept}, nullptr},
       {"(1e39,2) 3\n", 64, {kept, kept, kept}, nullptr},
       {"(1,\n", 24, {kept, kept, kept}, nullptr},
+      // After the parenthesis the first character is looked at as for any
+      // item: a slash ends the list, quotes and logical constants cannot
+      // be taken; a comma (no null real part) and a repeat count cannot
+      // stand there.
+      {"(/ 3\nNEXT\n", 0, {kept, kept, kept}, "NEXT"},
+      {"1 (/ 5 6\nNEXT\n", 0, {v(1), kept, kept}, "NEXT"},
+      {"1 (\n  /\nNEXT\n", 0, {v(1), kept, kept}, "NEXT"},
+      {"1 2*(/ 9\nNEXT\n", 0, {v(1), kept, kept}, "NEXT"},
+      {"('a',2) 3 4\n", 64, {kept, kept, kept}, nullptr},
+      {"1 (\"1\",2) 3\n", 64, {v(1), kept, kept}, nullptr},
+      {"( 'ab\ncd',2) 3 4\n", 64, {kept, kept, kept}, nullptr},
+      {"('ab\n", 59, {kept, kept, kept}, nullptr},
+      {"1 (T,2) 3\n", 64, {v(1), kept, kept}, nullptr},
+      {"(.f.,2) 3 4\n", 64, {kept, kept, kept}, nullptr},
+      {"(\nfalse,2) 3 4\n", 64, {kept, kept, kept}, nullptr},
+      {"( ,2) 3\n", 59, {kept, kept, kept}, nullptr},
+      {"(\n,2) 3\n", 59, {kept, kept, kept}, nullptr},
+      {"(2*,2) 3\n", 59, {kept, kept, kept}, nullptr},
+      {"(*1,2) 3\n", 59, {kept, kept, kept}, nullptr},
+      {"() 2 3\n", 59, {kept, kept, kept}, nullptr},
+      {"(\n", 24, {kept, kept, kept}, nullptr},
   };
   for (const ListCase& item : cases) runCase(item);
 }

@@ -14,8 +14,9 @@
 #include <string>
 #include <thread>
 
-#include "tests/input_feed.h"
+#include "tests/support/input_feed.h"
 #include "textio/input.h"
+#include "textio/input_testing.h"
 
 namespace {
 

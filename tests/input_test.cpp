@@ -1,5 +1,5 @@
-// The console record source and the format-directed character reads (S2,
-// S32): record boundaries, padding and truncation, end of input, read
+// The console record source and the format-directed character reads (the
+// file name and the reply): record boundaries, padding and truncation, end of input, read
 // failures, buffer growth, and what the reads leave on the descriptor.
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <pthread.h>
+#include <semaphore.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -17,14 +18,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "tests/input_feed.h"
+#include "tests/support/input_feed.h"
 #include "textio/input.h"
+#include "textio/input_testing.h"
 
 namespace {
 
@@ -68,7 +71,7 @@ struct FieldCase {
 TEST(CharacterRead, FieldOfRecord) {
   const std::string name300 = patternLine(300);
   const std::vector<FieldCase> cases = {
-      // S2: the first 260 characters, blank-padded, everything kept.
+      // The file name: the first 260 characters, blank-padded, everything kept.
       {"  lead\tand, comma \n", 260, 260, padded("  lead\tand, comma ", 260)},
       {name300 + "\n", 260, 260, name300.substr(0, 260)},
       {"\n", 260, 260, std::string(260, ' ')},
@@ -79,7 +82,7 @@ TEST(CharacterRead, FieldOfRecord) {
       {std::string("a\0b\xff", 4) + "\n", 260, 260, padded(std::string("a\0b\xff", 4), 260)},
       {"no line end", 260, 260, padded("no line end", 260)},
       {"cr before the end\r", 260, 260, padded("cr before the end", 260)},
-      // S32: the first character, or a blank.
+      // The reply: the first character, or a blank.
       {"yes\n", 1, 1, "y"},
       {"\n", 1, 1, " "},
       {"\r\n", 1, 1, " "},
@@ -325,18 +328,52 @@ TEST(RecordSource, OutOfMemoryForALongerLine) {
 }
 
 // A read interrupted by a signal is taken up again; a descriptor left
-// non-blocking is waited on.  The writer starts after a pause so that the
-// read is already waiting.
+// non-blocking is waited on.  Each signal goes out only once the reader is
+// seen blocked in the system call that it must survive, and the next only
+// once the handler has run: two signals pending at the same time would
+// merge into one, and a signal sent before the reader blocks tests nothing.
 std::atomic<int> signalsTaken{0};
-void countSignal(int) { ++signalsTaken; }
+sem_t signalHandled;
+void countSignal(int) {
+  ++signalsTaken;
+  ::sem_post(&signalHandled);  // async-signal-safe
+}
+
+// The system call in which thread `tid` of this process is blocked, -1 when
+// it is in none (running, or in user code); nullopt when the system does
+// not tell.
+std::optional<long> blockedSystemCall(pid_t tid) {
+  std::ifstream file("/proc/self/task/" + std::to_string(tid) + "/syscall");
+  if (!file) return std::nullopt;
+  std::string first;
+  file >> first;
+  if (first.empty()) return std::nullopt;
+  if (first == "running") return -1;
+  return std::strtol(first.c_str(), nullptr, 10);
+}
+
+// Waits until thread `tid` is blocked in one of `calls`; false when `done`
+// was set first (the read ended without blocking there).
+bool waitUntilBlockedIn(pid_t tid, const std::vector<long>& calls, const std::atomic<bool>& done) {
+  while (!done) {
+    const std::optional<long> call = blockedSystemCall(tid);
+    if (call && std::find(calls.begin(), calls.end(), *call) != calls.end()) return true;
+    std::this_thread::yield();
+  }
+  return false;
+}
 
 TEST(RecordSource, InterruptedAndNonBlockingReadsWait) {
+  if (!blockedSystemCall(static_cast<pid_t>(::syscall(SYS_gettid))))
+    GTEST_SKIP() << "/proc/self/task/*/syscall is not available: the reader cannot be seen blocked";
+  ASSERT_EQ(::sem_init(&signalHandled, 0, 0), 0);
   struct sigaction action {};
   action.sa_handler = countSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: read() returns EINTR
+  action.sa_flags = 0;  // no SA_RESTART: read() and poll() return EINTR
   struct sigaction previous {};
   ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
+  constexpr int signalCount = 5;
   for (bool nonBlocking : {false, true}) {
     SCOPED_TRACE(nonBlocking ? "non-blocking" : "interrupted");
     int ends[2];
@@ -344,27 +381,42 @@ TEST(RecordSource, InterruptedAndNonBlockingReadsWait) {
     if (nonBlocking) {
       ASSERT_EQ(::fcntl(ends[0], F_SETFL, O_NONBLOCK), 0);
     }
+    // A blocking pipe is waited on in read(); a non-blocking one in poll(),
+    // which glibc may make with ppoll.
+    std::vector<long> waitingCalls = {SYS_read};
+    if (nonBlocking) waitingCalls = {SYS_ppoll};
+#ifdef SYS_poll
+    if (nonBlocking) waitingCalls.push_back(SYS_poll);
+#endif
     textio::attachConsoleInput(ends[0]);
     const pthread_t reader = ::pthread_self();
+    const pid_t readerTid = static_cast<pid_t>(::syscall(SYS_gettid));
+    std::atomic<bool> readerDone{false};
     signalsTaken = 0;
+    int signalsSent = 0;
     std::thread writer([&] {
-      for (int i = 0; i < 5; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      for (; signalsSent < signalCount; ++signalsSent) {
+        if (!waitUntilBlockedIn(readerTid, waitingCalls, readerDone)) break;
         ::pthread_kill(reader, SIGUSR1);
+        while (::sem_wait(&signalHandled) != 0) {
+        }
       }
       ulpxtest::writeAll(ends[1], "late\n");
       ::close(ends[1]);
     });
     Condition c;
     const std::string field = readField(4, 4, c);
+    readerDone = true;
     writer.join();
     EXPECT_EQ(c.message, 0) << "errno " << c.osError;
     EXPECT_EQ(field, "late");
-    EXPECT_EQ(signalsTaken, 5);
+    EXPECT_EQ(signalsSent, signalCount) << "the read ended before it was interrupted often enough";
+    EXPECT_EQ(signalsTaken, signalCount);
     textio::resetConsoleInput();
     ::close(ends[0]);
   }
   ::sigaction(SIGUSR1, &previous, nullptr);
+  ::sem_destroy(&signalHandled);
 }
 
 }  // namespace

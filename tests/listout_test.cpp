@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/output_testing.h"
+#include "tests/support/output_testing.h"
 #include "textio/formatted.h"
 #include "textio/listout.h"
 #include "textio/numedit.h"

@@ -16,7 +16,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "tests/output_testing.h"
+#include "tests/support/output_testing.h"
 #include "textio/units.h"
 
 namespace {

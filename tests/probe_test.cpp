@@ -8,7 +8,7 @@
 
 #include "explore/arith.h"
 #include "explore/probe.h"
-#include "tests/exact_single.h"
+#include "tests/support/exact_single.h"
 
 namespace {
 

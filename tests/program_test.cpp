@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/exact_single.h"
-#include "tests/program_harness.h"
+#include "tests/support/exact_single.h"
+#include "tests/support/program_harness.h"
 
 namespace {
 

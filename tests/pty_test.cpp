@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/program_harness.h"
+#include "tests/support/program_harness.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "tests/output_testing.h"
+#include "tests/support/output_testing.h"
 #include "textio/units.h"
 
 using namespace outputtest;

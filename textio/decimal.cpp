@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "textio/char_class.h"
 #include "textio/decimal_bigint.h"
 
 namespace textio {
@@ -77,24 +78,15 @@ class Cursor {
   bool peekDigit() const noexcept { return !atEnd() && isDigit(text_[pos_]); }
   std::string_view rest() const noexcept { return text_.substr(pos_); }
 
-  static bool isDigit(char c) noexcept { return c >= '0' && c <= '9'; }
-
  private:
   std::string_view text_;
   std::size_t pos_ = 0;
 };
 
-char upper(char c) noexcept { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool equalsIgnoringCase(std::string_view text, std::string_view upperWord) noexcept {
   return text.size() == upperWord.size() &&
          std::equal(text.begin(), text.end(), upperWord.begin(),
                     [](char a, char b) { return upper(a) == b; });
-}
-
-bool isExponentLetter(char c) noexcept {
-  const char u = upper(c);
-  return u == 'D' || u == 'E' || u == 'Q';
 }
 
 void scanSign(Cursor& cursor, DecimalText& text) noexcept {

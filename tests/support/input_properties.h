@@ -1,5 +1,6 @@
-// One run of the console input fuzz target, shared with the test that
-// replays the kept inputs: the bytes are the whole console input; a
+// The properties of console input that the fuzz target checks on every
+// input and the default test run checks on the kept ones: the bytes are the
+// whole console input; a
 // list-directed read of three singles comes first, then character reads up
 // to the end of input, once with single-byte and once with whole-line
 // requests; and the bytes go to the decimal converter as one token.
@@ -14,11 +15,12 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/input_feed.h"
+#include "tests/support/input_feed.h"
 #include "textio/decimal.h"
 #include "textio/input.h"
+#include "textio/input_testing.h"
 
-namespace ulpxfuzz {
+namespace ulpxtest {
 
 // A record as the record source must deliver it, and the offset just after
 // its line end.
@@ -43,8 +45,8 @@ inline std::vector<ModelRecord> modelRecords(std::string_view bytes) {
   return records;
 }
 
-// The field shapes that the character reads cycle through: S2, S32, a
-// field wider and one narrower than its target.
+// The field shapes that the character reads cycle through: the file name,
+// the reply, a field wider and one narrower than its target.
 struct Shape {
   std::size_t length;
   std::size_t width;
@@ -73,7 +75,7 @@ inline bool possibleListMessage(int message) {
 }
 
 // One pass in the given mode; returns "" or the property that failed.
-inline std::string runPass(ulpxtest::ConsoleFeed& feed, std::string_view bytes, textio::ConsoleReadMode mode,
+inline std::string runPass(ConsoleFeed& feed, std::string_view bytes, textio::ConsoleReadMode mode,
                            Outcome& outcome) {
   const std::vector<ModelRecord> records = modelRecords(bytes);
   feed.load(bytes, mode);
@@ -118,7 +120,7 @@ inline std::string runPass(ulpxtest::ConsoleFeed& feed, std::string_view bytes, 
 
 // Returns "" when every property holds, else the first one that failed.
 inline std::string checkConsoleInput(std::string_view bytes) {
-  static ulpxtest::ConsoleFeed feed;
+  static ConsoleFeed feed;
   Outcome bytewise;
   Outcome linewise;
   std::string problem = runPass(feed, bytes, textio::ConsoleReadMode::singleBytes, bytewise);
@@ -136,4 +138,4 @@ inline std::string checkConsoleInput(std::string_view bytes) {
   return problem;
 }
 
-}  // namespace ulpxfuzz
+}  // namespace ulpxtest

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "textio/input.h"
+#include "textio/input_testing.h"
 
 namespace ulpxtest {
 

@@ -1,4 +1,4 @@
-#include "tests/output_testing.h"
+#include "tests/support/output_testing.h"
 
 #include "textio/units.h"
 

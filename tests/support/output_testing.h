@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "tests/test_files.h"
+#include "tests/support/test_files.h"
 #include "textio/condition.h"
 
 namespace outputtest {

@@ -1,4 +1,4 @@
-#include "tests/program_harness.h"
+#include "tests/support/program_harness.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,0 +1,58 @@
+// The console input unit's record source (inside the input layer only): its
+// descriptor, the buffer of bytes taken from it, and the conditions that
+// console input raises.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <string_view>
+
+#include "textio/condition.h"
+#include "textio/input_testing.h"
+
+namespace textio::detail {
+
+enum : int {
+  endOfFile = 24,
+  readError = 39,
+  listSyntaxError = 59,
+  conversionError = 64,
+  noBufferMemory = 98,
+};
+
+constexpr Condition inputCondition(int message, int osError = 0) noexcept {
+  return Condition{message, consoleInputUnit, osError};
+}
+
+// The buffer holds the current record with its terminator and, in
+// whole-line mode, whatever the last request returned beyond it (the start
+// of the next line, when the descriptor is not a canonical terminal).
+class ConsoleRecords {
+ public:
+  void attach(int fd, ConsoleReadMode mode) noexcept;
+  void release() noexcept;
+
+  // Discards the current record and reads the next one, without its line
+  // end; `record` stays valid until the next call.
+  Condition nextRecord(std::string_view& record) noexcept;
+
+ private:
+  void dropConsumed() noexcept;
+  void resolveMode() noexcept;
+  Condition readMore(bool& atEnd, int& endError) noexcept;
+  Condition waitReadable() const noexcept;
+  Condition grow() noexcept;
+
+  int fd_ = STDIN_FILENO;
+  ConsoleReadMode mode_ = ConsoleReadMode::automatic;
+  char* data_ = nullptr;
+  std::size_t capacity_ = 0;
+  std::size_t filled_ = 0;    // bytes held
+  std::size_t consumed_ = 0;  // bytes of the current record and its terminator
+};
+
+// The one console input unit of the run.
+ConsoleRecords& consoleRecords() noexcept;
+
+}  // namespace textio::detail
