@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "explore/layouts.h"
 #include "tests/output_testing.h"
 #include "textio/formatted.h"
 #include "textio/listout.h"
@@ -122,7 +123,7 @@ TEST_F(ListDirected, Layout) {
   });
 }
 
-// S19 ends with $: S22 continues the same line with its own leading blank and
+// A probe line ends with $: a less verdict continues the same line with its own leading blank and
 // ends it (Example 3 of the worked examples).
 TEST_F(ListDirected, ContinuesALineLeftOpenByAFormat) {
   const float zero = fromBits(0x00000000u);
@@ -130,7 +131,7 @@ TEST_F(ListDirected, ContinuesALineLeftOpenByAFormat) {
   std::string out = captured(
       [&] {
         ItemRef items[] = {characterItem("x1:", true), singleItem(zero, true), singleItem(zero)};
-        std::string said = describe(formattedWriteFirst(resultsUnit, programFormats::s19, &items[0]));
+        std::string said = describe(formattedWriteFirst(resultsUnit, explore::layouts::probeLine, &items[0]));
         said += describe(formattedWriteNext(items[1]));
         said += describe(formattedWriteNext(items[2]));
         return said + " " + listWrite(resultsUnit, {std::string("x1 <x"), std::string(";\tx1-x ="), zero});

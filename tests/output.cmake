@@ -7,5 +7,5 @@ target_link_libraries(ulpx_output_testing PUBLIC ulpx_output)
 
 ulpx_add_test(units_test SOURCES tests/units_test.cpp LIBS ulpx_output_testing)
 ulpx_add_test(output_key_wait_test SOURCES tests/output_key_wait_test.cpp LIBS ulpx_output_testing)
-ulpx_add_test(formatted_test SOURCES tests/formatted_test.cpp LIBS ulpx_output_testing)
-ulpx_add_test(listout_test SOURCES tests/listout_test.cpp LIBS ulpx_output_testing)
+ulpx_add_test(formatted_test SOURCES tests/formatted_test.cpp LIBS ulpx_output_testing explore)
+ulpx_add_test(listout_test SOURCES tests/listout_test.cpp LIBS ulpx_output_testing explore)

@@ -2,6 +2,9 @@
 # files and pipes, and under a pseudo-terminal.
 ulpx_add_test(report_test SOURCES tests/report_test.cpp LIBS ulpx_report)
 
+# The program's layouts compiled, against the format interpreter.
+ulpx_add_test(compiled_format_test SOURCES tests/compiled_format_test.cpp LIBS ulpx_output_testing explore)
+
 if(TARGET ulpexplore)
   foreach(t program_test pty_test)
     ulpx_add_test(${t} SOURCES tests/${t}.cpp tests/program_harness.cpp tests/test_files.cpp)

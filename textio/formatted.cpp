@@ -1,19 +1,18 @@
+// The format interpreter: format control over any format, one statement at
+// a time, its state kept between the calls of the statement.
 #include "textio/formatted.h"
 
 #include <cstring>
 
-#include "textio/numedit.h"
+#include "textio/formatted_fields.h"
 #include "textio/units.h"
 
 namespace textio {
 namespace {
 
-constexpr int noDataDescriptorForItem = 105;
-constexpr int formatTypeMismatch = 61;
-constexpr int recordOverflow = 66;
-constexpr int badRunTimeWidth = 68;
-constexpr std::int32_t maxRunTimeWidth = 32767;
-constexpr std::size_t minimalWidthScratch = 12;
+using fields::noDataDescriptorForItem;
+using fields::formatTypeMismatch;
+using fields::recordOverflow;
 
 struct OpenGroup {
   std::int32_t passesLeft;
@@ -56,59 +55,23 @@ RecordBuffer* recordOf(std::int32_t unit) noexcept {
   return cachedRecord;
 }
 
-Condition unitCondition(int message) noexcept { return {message, statement.unit, 0}; }
-
-// ---------------------------------------------------------------------------
-// Fields, edited or copied directly into the record buffer
-
-Condition place(RecordBuffer& record, const char* chars, std::size_t length) noexcept {
-  if (!makeRoom(record, length)) return unitCondition(recordOverflow);
-  placeCharacters(record, chars, length);
-  return {};
-}
-
-Condition realField(RecordBuffer& record, const Descriptor& d, float value, std::int8_t scale) noexcept {
-  auto width = static_cast<std::size_t>(d.width);
-  if (!makeRoom(record, width)) return unitCondition(recordOverflow);
-  const RealFieldSpec field{d.width, d.digits, d.exponentDigits, scale, true};
-  editReal(value, field, record.data + record.position);  // a field of asterisks is written like any other
-  advance(record, width);
-  return {};
-}
-
-// Width 0 is minimal width: the integer edited in 12 columns, leading
-// blanks dropped.
-Condition integerField(RecordBuffer& record, std::int32_t width, std::int32_t value) noexcept {
-  if (width == 0) {
-    char scratch[minimalWidthScratch];
-    editInteger(value, minimalWidthScratch, scratch);
-    std::size_t first = 0;
-    while (first + 1 < minimalWidthScratch && scratch[first] == ' ') ++first;
-    return place(record, scratch + first, minimalWidthScratch - first);
-  }
-  if (!makeRoom(record, static_cast<std::size_t>(width))) return unitCondition(recordOverflow);
-  editInteger(value, width, record.data + record.position);
-  advance(record, static_cast<std::size_t>(width));
-  return {};
-}
+Condition unitCondition(int message) noexcept { return fields::unitCondition(statement.unit, message); }
 
 // Transfers an item through the data edit descriptor, whose kind must fit
 // the item's.  A run-time width is fetched here, at the moment the item is
 // written.
 Condition transfer(RecordBuffer& record, const Descriptor& d, const ItemRef& item, std::int8_t scale) noexcept {
+  const std::int32_t unit = statement.unit;
   switch (d.kind) {
     case DescriptorKind::characterField:
       if (item.kind != ItemRef::Kind::character) return unitCondition(formatTypeMismatch);
-      return place(record, item.chars, item.length);
+      return fields::place(unit, record, item.chars, item.length);
     case DescriptorKind::realField:
       if (item.kind != ItemRef::Kind::single) return unitCondition(formatTypeMismatch);
-      return realField(record, d, item.single, scale);
-    default: {
+      return fields::realField(unit, record, d, item.single, scale);
+    default:
       if (item.kind != ItemRef::Kind::integer) return unitCondition(formatTypeMismatch);
-      std::int32_t width = d.widthSource != nullptr ? d.widthSource() : d.width;
-      if (width < 0 || width > maxRunTimeWidth) return unitCondition(badRunTimeWidth);
-      return integerField(record, width, item.integer);
-    }
+      return fields::integerFieldOf(unit, record, d, item.integer);
   }
 }
 
@@ -177,7 +140,7 @@ Condition runFormatControl(const ItemRef* item, const ItemRef* const itemsEnd) n
         at = groupEnd(at);
         break;
       case DescriptorKind::literal:
-        if (Condition c = place(record, d.text, d.textLength)) return endStatement(record, c);
+        if (Condition c = fields::place(statement.unit, record, d.text, d.textLength)) return endStatement(record, c);
         ++at;
         break;
       case DescriptorKind::scaleFactor:
@@ -185,7 +148,7 @@ Condition runFormatControl(const ItemRef* item, const ItemRef* const itemsEnd) n
         ++at;
         break;
       case DescriptorKind::tab:
-        record.position = static_cast<std::size_t>(d.width - 1);  // nothing written; blanks stay blanks
+        fields::tabTo(record, d);
         ++at;
         break;
       case DescriptorKind::recordEnd:
