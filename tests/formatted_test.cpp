@@ -17,11 +17,13 @@
 #include "explore/layouts.h"
 #include "tests/output_testing.h"
 #include "textio/formatted.h"
+#include "textio/formatted_testing.h"
 #include "textio/numedit.h"
 #include "textio/units.h"
 
 using namespace textio;
 using namespace outputtest;
+using namespace textio::formattedtesting;
 namespace layouts = explore::layouts;
 
 namespace {
@@ -83,11 +85,12 @@ Condition run(std::int32_t unit, const std::vector<Statement>& statements) {
   for (const Statement& s : statements) {
     std::vector<ItemRef> items = s.items;
     if (items.empty()) {
-      outcome = formattedWriteFirst(unit, *s.format, nullptr);
+      outcome = formattedWriteFirst(unit, *s.format, nullptr, false);
     } else {
       for (std::size_t i = 0; i < items.size() && (i == 0 || !outcome); ++i) {
-        items[i].moreFollow = i + 1 < items.size();
-        outcome = i == 0 ? formattedWriteFirst(unit, *s.format, &items[i]) : formattedWriteNext(items[i]);
+        const bool moreFollow = i + 1 < items.size();
+        outcome = i == 0 ? formattedWriteFirst(unit, *s.format, &items[i], moreFollow)
+                         : formattedWriteNext(items[i], moreFollow);
       }
     }
     if (outcome) return outcome;
@@ -208,12 +211,12 @@ TEST_F(ResultsUnit, Errors) {
       &written);
   // The condition names the unit, and the statement is over: a further item
   // writes nothing and gets the same answer.
-  ItemRef item = characterItem("a", true);
-  Condition first = formattedWriteFirst(resultsUnit, f::noDataDescriptor, &item);
+  ItemRef item = characterItem("a");
+  Condition first = formattedWriteFirst(resultsUnit, f::noDataDescriptor, &item, true);
   EXPECT_EQ(first.message, 105);
   EXPECT_EQ(first.unit, resultsUnit);
   EXPECT_EQ(written({}), "");
-  EXPECT_EQ(describe(formattedWriteNext(characterItem("b"))), "105");
+  EXPECT_EQ(describe(formattedWriteNext(characterItem("b"), false)), "105");
 }
 
 // glibc's printf: the decimal integer right-justified in `width` columns.
@@ -279,10 +282,10 @@ TEST_F(ResultsUnit, RunTimeWidthIsReadWhenTheItemIsPassed) {
   std::string said;
   std::string out = captured(
       [] {
-        ItemRef first = characterItem("x", true);
-        std::string outcome = describe(formattedWriteFirst(resultsUnit, f::integerRunTime, &first));
+        ItemRef first = characterItem("x");
+        std::string outcome = describe(formattedWriteFirst(resultsUnit, f::integerRunTime, &first, true));
         runTimeWidth = 5;
-        return outcome + " " + describe(formattedWriteNext(integerItem(7)));
+        return outcome + " " + describe(formattedWriteNext(integerItem(7), false));
       },
       &said);
   EXPECT_EQ(said, "0 0");

@@ -12,6 +12,7 @@
 #include "explore/layouts.h"
 #include "tests/output_testing.h"
 #include "textio/formatted.h"
+#include "textio/formatted_testing.h"
 #include "textio/listout.h"
 #include "textio/numedit.h"
 #include "textio/units.h"
@@ -130,10 +131,11 @@ TEST_F(ListDirected, ContinuesALineLeftOpenByAFormat) {
   std::string condition;
   std::string out = captured(
       [&] {
-        ItemRef items[] = {characterItem("x1:", true), singleItem(zero, true), singleItem(zero)};
-        std::string said = describe(formattedWriteFirst(resultsUnit, explore::layouts::probeLine, &items[0]));
-        said += describe(formattedWriteNext(items[1]));
-        said += describe(formattedWriteNext(items[2]));
+        using namespace textio::formattedtesting;
+        ItemRef items[] = {characterItem("x1:"), singleItem(zero), singleItem(zero)};
+        std::string said = describe(formattedWriteFirst(resultsUnit, explore::layouts::probeLine, &items[0], true));
+        said += describe(formattedWriteNext(items[1], true));
+        said += describe(formattedWriteNext(items[2], false));
         return said + " " + listWrite(resultsUnit, {std::string("x1 <x"), std::string(";\tx1-x ="), zero});
       },
       &condition);

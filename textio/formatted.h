@@ -12,9 +12,8 @@
 //   formattedWrite(resultsUnit, valueLine,
 //                  {characterItem("x: "), singleItem(x), integerItem(exponent)});
 //
-// A statement may also pass its items one call at a time: formattedWriteFirst
-// with the first item, then formattedWriteNext for each further one, each
-// saying by its moreFollow flag whether another follows.
+// (The tests of format control also pass a statement's items one call at a
+// time: textio/formatted_testing.h.)
 #pragma once
 
 #include <array>
@@ -35,17 +34,14 @@ struct ItemRef {
   std::size_t length = 0;       // character item
   float single = 0.0f;
   std::int32_t integer = 0;
-  bool moreFollow = false;  // another item of the same statement follows in a later call
 };
 
-constexpr ItemRef characterItem(std::string_view text, bool moreFollow = false) noexcept {
-  return ItemRef{ItemRef::Kind::character, text.data(), text.size(), 0.0f, 0, moreFollow};
+constexpr ItemRef characterItem(std::string_view text) noexcept {
+  return ItemRef{ItemRef::Kind::character, text.data(), text.size(), 0.0f, 0};
 }
-constexpr ItemRef singleItem(float value, bool moreFollow = false) noexcept {
-  return ItemRef{ItemRef::Kind::single, nullptr, 0, value, 0, moreFollow};
-}
-constexpr ItemRef integerItem(std::int32_t value, bool moreFollow = false) noexcept {
-  return ItemRef{ItemRef::Kind::integer, nullptr, 0, 0.0f, value, moreFollow};
+constexpr ItemRef singleItem(float value) noexcept { return ItemRef{ItemRef::Kind::single, nullptr, 0, value, 0}; }
+constexpr ItemRef integerItem(std::int32_t value) noexcept {
+  return ItemRef{ItemRef::Kind::integer, nullptr, 0, 0.0f, value};
 }
 
 // A width that the program supplies at the moment its item is written.
@@ -183,20 +179,9 @@ constexpr Format format(std::initializer_list<Descriptor> inner) {
 
 }  // namespace descriptors
 
-// Starts a statement on the unit and runs format control until the first
-// item is used and the next data edit descriptor is reached, or until the
-// statement ends (always so when `first` is null: a statement without
-// items).  The format must outlive the statement (the program's formats are
+// A whole statement: the items in order.  Stops at the first condition.
+// The format must outlive the statement (the program's formats are
 // constants).
-Condition formattedWriteFirst(std::int32_t unit, const Format& format, const ItemRef* first);
-
-// Passes the next item of the statement.  The call whose item says that none
-// follows ends the statement.  After a condition, later calls of the same
-// statement write nothing and return that condition again.
-Condition formattedWriteNext(const ItemRef& item);
-
-// A whole statement at once: the items in order, their moreFollow flags set
-// by position.  Stops at the first condition.
 Condition formattedWrite(std::int32_t unit, const Format& format, std::initializer_list<ItemRef> items);
 
 }  // namespace textio

@@ -1,7 +1,7 @@
 // Compiled formats: a constant format and the types of a statement's items
-// turned, at build time, into straight-line code.  Format control (groups,
-// repeats, reversion, the colon, where the statement stops) runs once in
-// the compiler; at run time only the fields, the tabs and the record ends
+// turned, at build time, into straight-line code.  Format control
+// (textio/format_control.h: groups, repeats, reversion, the colon, where
+// the statement stops) runs once in the compiler; at run time only the fields, the tabs and the record ends
 // remain, in order, with no descriptor dispatch and no statement state.
 // The interpreter of textio/formatted.h stays the path for every other
 // statement; both write their fields through textio/formatted_fields.h.
@@ -19,6 +19,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "textio/format_control.h"
 #include "textio/formatted.h"
 #include "textio/formatted_fields.h"
 #include "textio/units.h"
@@ -76,90 +77,37 @@ constexpr StepKind fieldStep(DescriptorKind field) {
   }
 }
 
-// Format control as the interpreter runs it for a whole statement whose
-// items are all given, but at build time: the steps it takes, up to the
-// statement's end or the condition that ends it.
+// The steps of a whole statement whose items are all given, at build time:
+// format control up to the statement's end or the condition that ends it.
 template <std::size_t N>
 constexpr Plan<maxSteps> planStatement(const Format& format, const std::array<ItemRef::Kind, N>& kinds) {
-  struct Open {
-    std::int32_t passesLeft;
-    std::size_t bodyStart;
-  };
   Plan<maxSteps> plan;
-  Open groups[maxGroupDepth]{};
-  int depth = 0;
-  std::size_t at = 0, reversionPoint = 0, item = 0;
-  std::int32_t repeatsLeft = 0;
-  std::int8_t scale = 0;
-  bool met = false;
-  auto step = [&](StepKind kind) { plan.add(Step{kind, static_cast<std::uint16_t>(at), 0, 0, 0}); };
-  auto fail = [&](int message) { plan.add(Step{StepKind::fail, 0, 0, 0, static_cast<std::int16_t>(message)}); };
+  FormatControl control(format);
+  std::size_t item = 0;
   for (;;) {
-    const Descriptor& d = format.descriptors[at];
-    switch (d.kind) {
-      case DescriptorKind::formatStart:
-        reversionPoint = at;
-        met = false;
-        ++at;
-        break;
-      case DescriptorKind::groupStart:
-        groups[depth++] = Open{d.repeat, at + 1};
-        if (depth == 1) {
-          reversionPoint = at;
-          met = false;
+    const ControlStep next = control.next(item < N);
+    const auto at = static_cast<std::uint16_t>(next.at);
+    switch (next.event) {
+      case ControlEvent::literal: plan.add(Step{StepKind::literal, at}); break;
+      case ControlEvent::tab: plan.add(Step{StepKind::tab, at}); break;
+      case ControlEvent::recordEnd: plan.add(Step{StepKind::recordEnd, at}); break;
+      case ControlEvent::noTerminator: plan.add(Step{StepKind::noTerminator, at}); break;
+      case ControlEvent::field: {
+        const DescriptorKind field = format.descriptors[next.at].kind;
+        if (!fits(field, kinds[item])) {
+          plan.add(Step{StepKind::fail, at, 0, 0, fields::formatTypeMismatch});
+          return plan;
         }
-        ++at;
+        plan.add(Step{fieldStep(field), at, static_cast<std::uint16_t>(item++), next.scale});
+        control.fieldDone();
         break;
-      case DescriptorKind::groupEnd:
-        if (groups[depth - 1].passesLeft <= 1) {
-          --depth;
-          ++at;
-        } else {
-          --groups[depth - 1].passesLeft;
-          at = groups[depth - 1].bodyStart;
-        }
-        break;
-      case DescriptorKind::literal:
-        step(StepKind::literal);
-        ++at;
-        break;
-      case DescriptorKind::scaleFactor:
-        scale = static_cast<std::int8_t>(d.width);
-        ++at;
-        break;
-      case DescriptorKind::tab:
-        step(StepKind::tab);
-        ++at;
-        break;
-      case DescriptorKind::recordEnd:
-        for (std::int32_t i = 0; i < d.repeat; ++i) step(StepKind::recordEnd);
-        ++at;
-        break;
-      case DescriptorKind::noTerminator:
-        step(StepKind::noTerminator);
-        ++at;
-        break;
-      case DescriptorKind::colon:
-        if (item == N) return step(StepKind::end), plan;
-        ++at;
-        break;
-      case DescriptorKind::characterField:
-      case DescriptorKind::realField:
-      case DescriptorKind::integerField:
-        if (repeatsLeft == 0) repeatsLeft = d.repeat;
-        if (item == N) return step(StepKind::end), plan;
-        met = true;
-        if (!fits(d.kind, kinds[item])) return fail(fields::formatTypeMismatch), plan;
-        plan.add(Step{fieldStep(d.kind), static_cast<std::uint16_t>(at), static_cast<std::uint16_t>(item++), scale, 0});
-        if (--repeatsLeft == 0) ++at;
-        break;
-      case DescriptorKind::formatEnd:
-        if (item == N) return step(StepKind::end), plan;
-        if (!met) return fail(fields::noDataDescriptorForItem), plan;
-        at = reversionPoint;
-        repeatsLeft = 0;
-        step(StepKind::recordEnd);
-        break;
+      }
+      case ControlEvent::end:
+        plan.add(Step{StepKind::end, at});
+        return plan;
+      case ControlEvent::noDataDescriptor:
+        plan.add(Step{StepKind::fail, at, 0, 0, fields::noDataDescriptorForItem});
+        return plan;
     }
   }
 }
