@@ -80,7 +80,7 @@ constexpr StepKind fieldStep(DescriptorKind field) {
 // The steps of a whole statement whose items are all given, at build time:
 // format control up to the statement's end or the condition that ends it.
 template <std::size_t N>
-constexpr Plan<maxSteps> planStatement(const Format& format, const std::array<ItemRef::Kind, N>& kinds) {
+consteval Plan<maxSteps> planStatement(const Format& format, const std::array<ItemRef::Kind, N>& kinds) {
   Plan<maxSteps> plan;
   FormatControl control(format);
   std::size_t item = 0;
@@ -114,7 +114,7 @@ constexpr Plan<maxSteps> planStatement(const Format& format, const std::array<It
 
 // The plan cut to its length, so that only its steps are instantiated.
 template <const Format& F, ItemRef::Kind... Kinds>
-constexpr auto exactPlan() {
+consteval auto exactPlan() {
   constexpr Plan<maxSteps> full = planStatement(F, std::array<ItemRef::Kind, sizeof...(Kinds)>{Kinds...});
   Plan<full.count> plan;
   for (std::size_t i = 0; i < full.count; ++i) plan.add(full.steps[i]);
