@@ -61,8 +61,8 @@ void writeProbeAndVerdict(Probe probe, float value, float x) {
 
 // One value block: the value line, the x1 and x2 lines and, when x2 moved
 // away from x, the x3 line.  The branches are the single comparisons;
-// a NaN takes the "less" verdict and is never greater.  x3 lies between x
-// and x2, so it has no less verdict: its line stays open otherwise.
+// a NaN takes the "less" verdict and is never greater.  When x2 is
+// greater, x plus a quarter ULP is at least x: x3 has no less verdict.
 void writeValueBlock(float x, float ulp) {
   const Probes p = probes(x, ulp);
   expDigits = digitCount(exponent(x));
