@@ -1,10 +1,12 @@
+// The dialogue driver: the range dialogue, the sweep and the value blocks,
+// in the order the program runs its statements.
 #include "explore/driver.h"
 
 #include <cstring>
 
 #include "explore/arith.h"
+#include "explore/layouts.h"
 #include "explore/probe.h"
-#include "textio/formatted.h"
 #include "textio/report.h"
 #include "textio/units.h"
 
@@ -32,50 +34,49 @@ struct Dialogue {
   char reply = ' ';
 };
 
-void writePreamble() {
-  require(s4());
-  require(s5());
-  require(s6());
-  require(s7());
-  require(s8());
-  require(s9());
-  require(s10());
+// The model description: what x, its exponent, fraction and ULP are, and
+// what the three probes add to it.
+void writeModelDescription() {
+  require(writeModelLine());
+  require(writeExponentAndFractionLine());
+  require(writeTypeAndUlpLines());
+  require(writeBlankLine());
+  require(writeProbeDefinition(Probe::x1));
+  require(writeProbeDefinition(Probe::x2));
+  require(writeProbeDefinition(Probe::x3));
 }
 
-using EqualVerdict = Condition (*)();
-using OtherVerdict = Condition (*)(float probe, float x);
-
-// Completes a probe line: equal, greater, or otherwise (less, or a NaN).
-void writeVerdict(float probe, float x, EqualVerdict equal, OtherVerdict greater,
-                  OtherVerdict less) {
-  if (probe == x) {
-    require(equal());
-  } else if (probe > x) {
-    require(greater(probe, x));
+// A probe line of x1 or x2, completed by its verdict: equal, greater, or
+// otherwise (less, or a NaN).
+void writeProbeAndVerdict(Probe probe, float value, float x) {
+  require(writeProbeLine(probe, value));
+  if (value == x) {
+    require(writeEqualVerdict(probe));
+  } else if (value > x) {
+    require(writeGreaterVerdict(probe, value, x));
   } else {
-    require(less(probe, x));
+    require(writeLessVerdict(probe, value, x));
   }
 }
 
 // One value block: the value line, the x1 and x2 lines and, when x2 moved
 // away from x, the x3 line.  The branches are the single comparisons;
-// a NaN takes the "less" verdict and is never greater.
+// a NaN takes the "less" verdict and is never greater.  When x2 is
+// greater, x plus a quarter ULP is at least x: x3 has no less verdict.
 void writeValueBlock(float x, float ulp) {
   const Probes p = probes(x, ulp);
   expDigits = digitCount(exponent(x));
-  require(s17(x, ulp));
-  require(s18());
-  require(s19(p.x1));
-  writeVerdict(p.x1, x, s20, s21, s22);
-  require(s23(p.x2));
-  writeVerdict(p.x2, x, s24, s25, s26);
+  require(writeValueLine(x, ulp));
+  require(writeBlankLine());
+  writeProbeAndVerdict(Probe::x1, p.x1, x);
+  writeProbeAndVerdict(Probe::x2, p.x2, x);
   if (p.x2 > x) {
-    require(s27());
-    require(s28(p.x3));
+    require(writeBlankLine());
+    require(writeProbeLine(Probe::x3, p.x3));
     if (p.x3 > x) {
-      require(s29(p.x3, x));
+      require(writeGreaterVerdict(Probe::x3, p.x3, x));
     } else if (p.x3 == x) {
-      require(s30());
+      require(writeEqualVerdict(Probe::x3));
     }
   }
 }
@@ -89,8 +90,8 @@ void sweep(float xStart, float xStep, std::int32_t count) {
   for (std::int32_t i = 0; i < count; ++i) {
     const float ulp = ULP(x);
     if (ulp != prevUlp) {
-      require(s15());
-      require(s16());
+      require(writeSeparator());
+      require(writeColumnHeads());
     }
     writeValueBlock(x, ulp);
     prevUlp = ulp;
@@ -100,10 +101,10 @@ void sweep(float xStart, float xStep, std::int32_t count) {
 
 // One range: read it, stop on a zero end, otherwise sweep it.
 void runRange(Dialogue& d) {
-  require(s11());
-  require(s12(d.xStart, d.xEnd, d.xStep));
-  if (d.xEnd == 0.0f) s13();
-  require(s14());
+  require(writeRangePrompt());
+  require(readRange(d.xStart, d.xEnd, d.xStep));
+  if (d.xEnd == 0.0f) stopAtZeroEnd();
+  require(writeBlankLine());
   const std::int32_t count = rangeCount(d.xStart, d.xEnd, d.xStep);
   if (count > 0) sweep(d.xStart, d.xStep, count);
 }
@@ -132,25 +133,24 @@ void runDialogue() {
   setFloatEnvironment();
   expDigits = 8;
   Dialogue d;
-  require(s1());
-  require(s2(d.baseName));
+  require(writeFileNamePrompt());
+  require(readBaseName(d.baseName));
   makeResultsName(d.baseName, d.resultsName);
-  require(s3(d.resultsName));
-  writePreamble();
+  require(openResultsFile(d.resultsName));
+  writeModelDescription();
   do {
     runRange(d);
-    require(s31());
-    require(s32(d.reply));
+    require(writeAnotherRangeQuestion());
+    require(readReply(d.reply));
   } while (wantsAnotherRange(d.reply));
-  require(s33());
-  require(s34(shownName(d.resultsName)));
-  require(s35());
+  require(writeSeparator());
+  require(writeResultsFileName(shownName(d.resultsName)));
+  require(writePressAnyKey());
   // The wait blocks until a key is pending on the terminal; without a
   // terminal no key can ever come, so it returns at once and the run ends.
   textio::waitForKey();
 }
 
-}  // namespace explore
+std::int32_t exponentFieldWidth() noexcept { return expDigits; }
 
-// The run-time width of S17's exponent field.
-std::int32_t textio::expDigitsWidth() noexcept { return explore::expDigits; }
+}  // namespace explore

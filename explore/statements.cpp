@@ -1,10 +1,15 @@
+// The program's statement table: for each statement its unit, its layout
+// (explore/layouts.h) or the list-directed form, and its items.  The
+// constant layouts run compiled.
 #include "explore/statements.h"
 
 #include <cstdint>
 
 #include "explore/arith.h"
+#include "explore/layouts.h"
 #include "explore/probe.h"
-#include "textio/formatted.h"
+#include "textio/check.h"
+#include "textio/formatted_compiled.h"
 #include "textio/input.h"
 #include "textio/listout.h"
 #include "textio/units.h"
@@ -13,14 +18,29 @@ namespace explore {
 
 namespace {
 
-namespace formats = textio::programFormats;
-
 constexpr std::int32_t console = textio::consoleOutputUnit;
 constexpr std::int32_t results = textio::resultsUnit;
 
-using textio::characterItem;
-using textio::formattedWrite;
-using textio::singleItem;
+using textio::compiledWrite;
+
+// The texts of one probe: its definition, its line's label, its verdicts.
+struct ProbeTexts {
+  std::string_view definition;
+  std::string_view label;
+  std::string_view equal;
+  std::string_view greater;
+  std::string_view greaterDifference;
+  std::string_view less;
+  std::string_view lessDifference;
+};
+
+constexpr ProbeTexts probeTexts[] = {
+    {"x1 =x +ULP(x)", "x1:", "x1 =x", "x1 >x", "x1-x = ", "x1 <x", ";\tx1-x ="},
+    {"x2 =x +ULP(x)/2.", "x2:", "x2 =x", "x2 >x", "x2-x = ", "x2 <x", ";\tx2-x ="},
+    {"[x3 =x +ULP(x)/4.]", "x3:", "x3 =x", "x3 >x", "x3-x = ", "", ""},
+};
+
+const ProbeTexts& textsOf(Probe probe) noexcept { return probeTexts[static_cast<std::size_t>(probe)]; }
 
 Condition listBlank() {
   textio::ListWriteState state = textio::beginListWrite(results);
@@ -33,125 +53,96 @@ Condition listText(std::string_view chars) {
   return textio::endListWrite(state);
 }
 
-// The verdict of a probe that is neither equal to nor greater than x.
-Condition listVerdict(std::string_view verdict, std::string_view label, float difference) {
-  textio::ListWriteState state = textio::beginListWrite(results);
-  textio::putCharacterItem(state, verdict.data(), verdict.size());
-  textio::putCharacterItem(state, label.data(), label.size());
-  textio::putSingleItem(state, difference);
-  return textio::endListWrite(state);
-}
-
-// A probe line's first part: label, probe, its fraction; left open for the
-// verdict.
-Condition probeLine(const textio::Format& format, std::string_view label, float probe) {
-  return formattedWrite(results, format,
-                        {characterItem(label), singleItem(probe), singleItem(fraction(probe))});
-}
-
-Condition greaterVerdict(const textio::Format& format, std::string_view verdict,
-                         std::string_view label, float probe, float x) {
-  return formattedWrite(
-      results, format,
-      {characterItem(verdict), characterItem(label), singleItem(subtractSingle(probe, x))});
-}
-
-Condition equalVerdict(const textio::Format& format, std::string_view verdict) {
-  return formattedWrite(results, format, {characterItem(verdict)});
-}
-
 }  // namespace
 
-Condition s1() {
-  return formattedWrite(console, formats::s1, {characterItem("Input file name (NO extension): ")});
+Condition writeFileNamePrompt() {
+  return compiledWrite<layouts::prompt>(console, "Input file name (NO extension): ");
 }
 
-Condition s2(char* baseName) { return textio::readCharacter(baseName, nameLength, nameLength); }
+Condition readBaseName(char* baseName) { return textio::readCharacter(baseName, nameLength, nameLength); }
 
-Condition s3(const char* resultsName) {
+Condition openResultsFile(const char* resultsName) {
   return textio::openResults(std::string_view(resultsName, nameLength));
 }
 
-Condition s4() {
-  return formattedWrite(results, formats::s4, {characterItem(" Model: x =s*2^exponent*fractie")});
+Condition writeModelLine() {
+  return compiledWrite<layouts::singleText>(results, " Model: x =s*2^exponent*fractie");
 }
 
-Condition s5() {
-  return formattedWrite(results, formats::s5,
-                        {characterItem(" exponent =exponent(x); fractie =fraction(x);")});
+Condition writeExponentAndFractionLine() {
+  return compiledWrite<layouts::singleText>(results, " exponent =exponent(x); fractie =fraction(x);");
 }
 
-Condition s6() {
-  return formattedWrite(
-      results, formats::s6,
-      {characterItem(" x: real(4)"), characterItem(" ULP(x) =2**(exponent(x) -24)")});
+Condition writeTypeAndUlpLines() {
+  return compiledWrite<layouts::twoTextsOnTwoLines>(results, " x: real(4)", " ULP(x) =2**(exponent(x) -24)");
 }
 
-Condition s7() { return listBlank(); }
-Condition s8() { return listText("x1 =x +ULP(x)"); }
-Condition s9() { return listText("x2 =x +ULP(x)/2."); }
-Condition s10() { return listText("[x3 =x +ULP(x)/4.]"); }
+Condition writeProbeDefinition(Probe probe) { return listText(textsOf(probe).definition); }
 
-Condition s11() {
-  return formattedWrite(console, formats::s11,
-                        {characterItem(" Input xStart, xEnd (0=stop), xStep: ")});
+Condition writeRangePrompt() {
+  return compiledWrite<layouts::prompt>(console, " Input xStart, xEnd (0=stop), xStep: ");
 }
 
-Condition s12(float& xStart, float& xEnd, float& xStep) {
+Condition readRange(float& xStart, float& xEnd, float& xStep) {
   float* const targets[] = {&xStart, &xEnd, &xStep};
   return textio::readSingles(targets, 3);
 }
 
-void s13() { textio::stopRun({}); }
+void stopAtZeroEnd() { textio::stopRun({}); }
 
-Condition s14() { return listBlank(); }
-Condition s15() { return formattedWrite(results, formats::s15, {}); }
+Condition writeBlankLine() { return listBlank(); }
 
-Condition s16() {
-  return formattedWrite(results, formats::s16,
-                        {characterItem(" x"), characterItem("fractie(x)"),
-                         characterItem("exponent(x)"), characterItem(" ULP(x)")});
+Condition writeSeparator() { return compiledWrite<layouts::separator>(results); }
+
+Condition writeColumnHeads() {
+  return compiledWrite<layouts::columnHeads>(results, " x", "fractie(x)", "exponent(x)", " ULP(x)");
 }
 
-Condition s17(float x, float ulp) {
-  return formattedWrite(results, formats::s17,
-                        {characterItem("x: "), singleItem(x), singleItem(fraction(x)),
-                         textio::integerItem(exponent(x)), singleItem(ulp)});
+Condition writeValueLine(float x, float ulp) {
+  return compiledWrite<layouts::valueLine>(results, "x: ", x, fraction(x), exponent(x), ulp);
 }
 
-Condition s18() { return listBlank(); }
-Condition s19(float x1) { return probeLine(formats::s19, "x1:", x1); }
-Condition s20() { return equalVerdict(formats::s20, "x1 =x"); }
-Condition s21(float x1, float x) { return greaterVerdict(formats::s21, "x1 >x", "x1-x = ", x1, x); }
-Condition s22(float x1, float x) {
-  return listVerdict("x1 <x", ";\tx1-x =", subtractSingle(x1, x));
-}
-Condition s23(float x2) { return probeLine(formats::s23, "x2:", x2); }
-Condition s24() { return equalVerdict(formats::s24, "x2 =x"); }
-Condition s25(float x2, float x) { return greaterVerdict(formats::s25, "x2 >x", "x2-x = ", x2, x); }
-Condition s26(float x2, float x) {
-  return listVerdict("x2 <x", ";\tx2-x =", subtractSingle(x2, x));
-}
-Condition s27() { return listBlank(); }
-Condition s28(float x3) { return probeLine(formats::s28, "x3:", x3); }
-Condition s29(float x3, float x) { return greaterVerdict(formats::s29, "x3 >x", "x3-x = ", x3, x); }
-Condition s30() { return equalVerdict(formats::s30, "x3 =x"); }
-
-Condition s31() {
-  return formattedWrite(console, formats::s31, {characterItem(" Another Range? (Y,y / char):")});
+Condition writeProbeLine(Probe probe, float value) {
+  return compiledWrite<layouts::probeLine>(results, textsOf(probe).label, value, fraction(value));
 }
 
-Condition s32(char& reply) { return textio::readCharacter(&reply, 1, 1); }
-
-Condition s33() { return formattedWrite(results, formats::s15, {}); }
-
-Condition s34(std::string_view resultsName) {
-  return formattedWrite(console, formats::s34,
-                        {characterItem("Fisier de rezultate: "), characterItem(resultsName)});
+// x1's verdicts stop at a colon; x2's at their second text.  x3 says that
+// it is greater as x1 does and that it is equal as x2 does.
+Condition writeEqualVerdict(Probe probe) {
+  const std::string_view verdict = textsOf(probe).equal;
+  if (probe == Probe::x1) return compiledWrite<layouts::verdictWithColon>(results, verdict);
+  return compiledWrite<layouts::verdictWithoutColon>(results, verdict);
 }
 
-Condition s35() {
-  return formattedWrite(console, formats::s35, {characterItem("Apasa orice tasta")});
+Condition writeGreaterVerdict(Probe probe, float value, float x) {
+  const ProbeTexts& texts = textsOf(probe);
+  const float difference = subtractSingle(value, x);
+  if (probe == Probe::x2) {
+    return compiledWrite<layouts::verdictWithoutColon>(results, texts.greater, texts.greaterDifference, difference);
+  }
+  return compiledWrite<layouts::verdictWithColon>(results, texts.greater, texts.greaterDifference, difference);
 }
+
+Condition writeLessVerdict(Probe probe, float value, float x) {
+  ULPX_ASSERT(probe != Probe::x3, "x3 has no less verdict");
+  const ProbeTexts& texts = textsOf(probe);
+  textio::ListWriteState state = textio::beginListWrite(results);
+  textio::putCharacterItem(state, texts.less.data(), texts.less.size());
+  textio::putCharacterItem(state, texts.lessDifference.data(), texts.lessDifference.size());
+  textio::putSingleItem(state, subtractSingle(value, x));
+  return textio::endListWrite(state);
+}
+
+Condition writeAnotherRangeQuestion() {
+  return compiledWrite<layouts::question>(console, " Another Range? (Y,y / char):");
+}
+
+Condition readReply(char& reply) { return textio::readCharacter(&reply, 1, 1); }
+
+Condition writeResultsFileName(std::string_view resultsName) {
+  return compiledWrite<layouts::fileNameMessage>(console, "Fisier de rezultate: ", resultsName);
+}
+
+Condition writePressAnyKey() { return compiledWrite<layouts::lastMessage>(console, "Apasa orice tasta"); }
 
 }  // namespace explore

@@ -1,9 +1,11 @@
-// The program's I/O statements S1 to S35: each one is a fixed unit, a
-// format (or the list-directed form) and its items.  Every statement
-// returns the condition it met; the driver reports it.
+// The program's I/O statements: each one a fixed unit, a layout (or the
+// list-directed form) and its items.  Every statement returns the condition
+// it met; the driver reports it.  Statements that write the same thing are
+// one function.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "textio/condition.h"
@@ -15,40 +17,36 @@ using textio::Condition;
 // Length of the name variables baseName and resultsName.
 inline constexpr std::size_t nameLength = 260;
 
-Condition s1();                         // file-name prompt, left open
-Condition s2(char* baseName);           // read the name (nameLength characters)
-Condition s3(const char* resultsName);  // open the results file
-Condition s4();
-Condition s5();
-Condition s6();
-Condition s7();
-Condition s8();
-Condition s9();
-Condition s10();
-Condition s11();  // range prompt, left open
-Condition s12(float& xStart, float& xEnd, float& xStep);
-[[noreturn]] void s13();  // STOP
-Condition s14();
-Condition s15();                    // separator
-Condition s16();                    // column heads
-Condition s17(float x, float ulp);  // the value line
-Condition s18();
-Condition s19(float x1);
-Condition s20();
-Condition s21(float x1, float x);
-Condition s22(float x1, float x);
-Condition s23(float x2);
-Condition s24();
-Condition s25(float x2, float x);
-Condition s26(float x2, float x);
-Condition s27();
-Condition s28(float x3);
-Condition s29(float x3, float x);
-Condition s30();
-Condition s31();  // continuation question
-Condition s32(char& reply);
-Condition s33();                              // closing separator
-Condition s34(std::string_view resultsName);  // without trailing blanks
-Condition s35();
+// The three probes of a value: x + ULP, x + ULP/2 and x + ULP/4.
+enum class Probe : std::uint8_t { x1, x2, x3 };
+
+// The dialogue on the console.
+Condition writeFileNamePrompt();              // left open for the answer
+Condition readBaseName(char* baseName);       // nameLength characters
+Condition openResultsFile(const char* resultsName);
+Condition writeRangePrompt();                 // left open for the answer
+Condition readRange(float& xStart, float& xEnd, float& xStep);
+[[noreturn]] void stopAtZeroEnd();
+Condition writeAnotherRangeQuestion();        // after an empty line, left open
+Condition readReply(char& reply);
+Condition writeResultsFileName(std::string_view resultsName);  // without trailing blanks
+Condition writePressAnyKey();
+
+// The model description at the top of the results file.
+Condition writeModelLine();
+Condition writeExponentAndFractionLine();
+Condition writeTypeAndUlpLines();
+Condition writeProbeDefinition(Probe probe);
+
+// The results of a range.
+Condition writeBlankLine();  // one blank: before the probe definitions, a range, the probes, x3
+Condition writeSeparator();  // before the column heads, and after the last range
+Condition writeColumnHeads();
+Condition writeValueLine(float x, float ulp);
+// A probe line: the probe and its fraction, left open for one verdict.
+Condition writeProbeLine(Probe probe, float value);
+Condition writeEqualVerdict(Probe probe);
+Condition writeGreaterVerdict(Probe probe, float value, float x);
+Condition writeLessVerdict(Probe probe, float value, float x);  // x1 and x2 only
 
 }  // namespace explore

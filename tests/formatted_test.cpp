@@ -13,25 +13,28 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include "explore/driver.h"
+#include "explore/layouts.h"
 #include "tests/support/output_testing.h"
 #include "textio/formatted.h"
+#include "textio/formatted_testing.h"
 #include "textio/numedit.h"
 #include "textio/units.h"
 
 using namespace textio;
 using namespace outputtest;
+using namespace textio::formattedtesting;
+namespace layouts = explore::layouts;
 
-// The program's run-time width, here set by the tests.
 namespace {
+
+// A run-time width, here set by the tests.
 std::atomic<std::int32_t> runTimeWidth{8};
-}
-std::int32_t textio::expDigitsWidth() noexcept { return runTimeWidth.load(); }
-
-namespace {
+std::int32_t testWidth() noexcept { return runTimeWidth.load(); }
 
 // Formats of the cases, in the notation of the statement table.
 namespace f {
-using namespace textio::fmt;
+using namespace textio::descriptors;
 constexpr Format literal = format({lit("abc")});
 constexpr Format literalAfterField = format({A(), lit("tail")});
 constexpr Format literalAfterColon = format({A(), colon(), lit("tail")});
@@ -60,7 +63,7 @@ constexpr Format slashes = format({A(), slash(3), A()});
 constexpr Format integer5 = format({I(5), lit("|")});
 constexpr Format integer2 = format({I(2), lit("|")});
 constexpr Format integerMinimal = format({lit("["), I(0), lit("]")});
-constexpr Format integerRunTime = format({A(), I(expDigitsWidth), lit("|")});
+constexpr Format integerRunTime = format({A(), I(testWidth), lit("|")});
 constexpr Format realTooNarrow = format({P(1), G(13, 7), lit("|")});
 constexpr Format realPlaced = format({A(), P(1), G(14, 7), T(22), A()});
 constexpr Format scaleKeptAcrossReversion = format({P(1), group(), G(14, 7), endGroup()});
@@ -82,11 +85,12 @@ Condition run(std::int32_t unit, const std::vector<Statement>& statements) {
   for (const Statement& s : statements) {
     std::vector<ItemRef> items = s.items;
     if (items.empty()) {
-      outcome = formattedWriteFirst(unit, *s.format, nullptr);
+      outcome = formattedWriteFirst(unit, *s.format, nullptr, false);
     } else {
       for (std::size_t i = 0; i < items.size() && (i == 0 || !outcome); ++i) {
-        items[i].moreFollow = i + 1 < items.size();
-        outcome = i == 0 ? formattedWriteFirst(unit, *s.format, &items[i]) : formattedWriteNext(items[i]);
+        const bool moreFollow = i + 1 < items.size();
+        outcome = i == 0 ? formattedWriteFirst(unit, *s.format, &items[i], moreFollow)
+                         : formattedWriteNext(items[i], moreFollow);
       }
     }
     if (outcome) return outcome;
@@ -157,10 +161,10 @@ TEST_F(ResultsUnit, LayoutDescriptors) {
           {"a colon with an item left does nothing",
            {{&f::verdictAWithColon, {chars("x1 >x"), chars("x1-x = ")}}},
            "  x1 >x         x1-x = \r\n"},
-          {"S15: 71 hyphens from a repeated group", {{&programFormats::s15, {}}}, repeatText('-', 71) + "\r\n"},
+          {"the separator: 71 hyphens from a repeated group", {{&layouts::separator, {}}}, repeatText('-', 71) + "\r\n"},
           {"groups nested 8 deep multiply their passes", {{&f::nested8, {}}}, repeatText('-', 256) + "\r\n"},
-          {"S34 with a 260-character name: a 281-character record written whole",
-           {{&programFormats::s34, {chars("Fisier de rezultate: "), chars(name260)}}},
+          {"the results file name with a 260-character name: a 281-character record written whole",
+           {{&layouts::fileNameMessage, {chars("Fisier de rezultate: "), chars(name260)}}},
            "\r\nFisier de rezultate: " + name260 + "\r\n"},
           {"a 100000-character item grows the buffer", {{&f::text, {chars(bigItem)}}}, bigItem + "\r\n"},
           {"a record after a long one is not padded by the grown buffer", {{&f::text, {chars("short")}}}, "short\r\n"},
@@ -207,12 +211,12 @@ TEST_F(ResultsUnit, Errors) {
       &written);
   // The condition names the unit, and the statement is over: a further item
   // writes nothing and gets the same answer.
-  ItemRef item = characterItem("a", true);
-  Condition first = formattedWriteFirst(resultsUnit, f::noDataDescriptor, &item);
+  ItemRef item = characterItem("a");
+  Condition first = formattedWriteFirst(resultsUnit, f::noDataDescriptor, &item, true);
   EXPECT_EQ(first.message, 105);
   EXPECT_EQ(first.unit, resultsUnit);
   EXPECT_EQ(written({}), "");
-  EXPECT_EQ(describe(formattedWriteNext(characterItem("b"))), "105");
+  EXPECT_EQ(describe(formattedWriteNext(characterItem("b"), false)), "105");
 }
 
 // glibc's printf: the decimal integer right-justified in `width` columns.
@@ -278,10 +282,10 @@ TEST_F(ResultsUnit, RunTimeWidthIsReadWhenTheItemIsPassed) {
   std::string said;
   std::string out = captured(
       [] {
-        ItemRef first = characterItem("x", true);
-        std::string outcome = describe(formattedWriteFirst(resultsUnit, f::integerRunTime, &first));
+        ItemRef first = characterItem("x");
+        std::string outcome = describe(formattedWriteFirst(resultsUnit, f::integerRunTime, &first, true));
         runTimeWidth = 5;
-        return outcome + " " + describe(formattedWriteNext(integerItem(7)));
+        return outcome + " " + describe(formattedWriteNext(integerItem(7), false));
       },
       &said);
   EXPECT_EQ(said, "0 0");
@@ -325,8 +329,8 @@ TEST_F(ResultsUnit, RealFields) {
 
 TEST(ConsoleUnit, PromptStaysOpenAndConditionsNameTheUnit) {
   ChildResult r = inChild([] {
-    std::string said = describe(run(consoleOutputUnit, {{&programFormats::s1, {chars("Input file name (NO extension): ")}}}));
-    said += " " + describe(run(consoleOutputUnit, {{&programFormats::s35, {chars("Apasa orice tasta")}}}));
+    std::string said = describe(run(consoleOutputUnit, {{&layouts::prompt, {chars("Input file name (NO extension): ")}}}));
+    said += " " + describe(run(consoleOutputUnit, {{&layouts::lastMessage, {chars("Apasa orice tasta")}}}));
     Condition c = run(consoleOutputUnit, {{&f::noDataDescriptor, {chars("a")}}});
     return said + " " + describe(c) + " unit " + std::to_string(c.unit);
   });
@@ -366,14 +370,14 @@ TEST(ResultsUnitFailures, RecordThatCannotGrowGives66) {
 
 // --- the program's formats against the worked examples ------------------
 
-// S17 with its five items.
-Statement valueLine(float x, float fraction, std::int32_t exponent, float ulp) {
-  return {&programFormats::s17,
+// The value line with its five items.
+Statement valueLineStatement(float x, float fraction, std::int32_t exponent, float ulp) {
+  return {&layouts::valueLine,
           {chars("x: "), singleItem(x), singleItem(fraction), integerItem(exponent), singleItem(ulp)}};
 }
 
 TEST_F(ResultsUnit, ProgramLinesOfTheWorkedExamples) {
-  using namespace programFormats;
+  using namespace explore::layouts;
   const float one = fromBits(0x3f800000u);           // 1.0
   const float half = fromBits(0x3f000000u);          // 0.5
   const float oneUp = fromBits(0x3f800001u);         // 1 + 2^-23
@@ -385,47 +389,47 @@ TEST_F(ResultsUnit, ProgramLinesOfTheWorkedExamples) {
   const float zero = fromBits(0x00000000u);
   const float subnormal = fromBits(0x000116c2u);     // 1E-40 as a single
   const float subnormalFraction = fromBits(0x3f0b6100u);  // 71362 / 2^17
-  runTimeWidth = 1;
+  explore::expDigits = 1;
   runCases(
       {
-          {"S16 column heads",
-           {{&s16, {chars(" x"), chars("fractie(x)"), chars("exponent(x)"), chars(" ULP(x)")}}},
+          {"column heads",
+           {{&columnHeads, {chars(" x"), chars("fractie(x)"), chars("exponent(x)"), chars(" ULP(x)")}}},
            "      x              fractie(x)     exponent(x)   ULP(x)\r\n"},
-          {"S17 for 1.0",
-           {valueLine(one, half, 1, ulpOne)},
+          {"the value line for 1.0",
+           {valueLineStatement(one, half, 1, ulpOne)},
            "\r\nx:   1.000000        0.5000000      1             1.192093E-07\r\n"},
-          {"S19 with S21: greater",
-           {{&s19, {chars("x1:"), singleItem(oneUp), singleItem(halfUp)}},
-            {&s21, {chars("x1 >x"), chars("x1-x = "), singleItem(ulpOne)}}},
+          {"x1 line with its greater verdict",
+           {{&probeLine, {chars("x1:"), singleItem(oneUp), singleItem(halfUp)}},
+            {&verdictWithColon, {chars("x1 >x"), chars("x1-x = "), singleItem(ulpOne)}}},
            "x1:  1.000000        0.5000001      x1 >x         x1-x =  1.192093E-07\r\n"},
-          {"S23 with S24: equal",
-           {{&s23, {chars("x2:"), singleItem(one), singleItem(half)}}, {&s24, {chars("x2 =x")}}},
+          {"x2 line with its equal verdict",
+           {{&probeLine, {chars("x2:"), singleItem(one), singleItem(half)}}, {&verdictWithoutColon, {chars("x2 =x")}}},
            "x2:  1.000000        0.5000000      x2 =x\r\n"},
-          {"S17 for -1.0: the negative fraction loses its leading zero",
-           {valueLine(minusOne, minusHalf, 1, ulpOne)},
+          {"the value line for -1.0: the negative fraction loses its leading zero",
+           {valueLineStatement(minusOne, minusHalf, 1, ulpOne)},
            "\r\nx:  -1.000000        -.5000000      1             1.192093E-07\r\n"},
-          {"S17 for -0.5",
-           {valueLine(minusHalf, minusHalf, 0, ulpHalf)},
+          {"the value line for -0.5",
+           {valueLineStatement(minusHalf, minusHalf, 0, ulpHalf)},
            "\r\nx: -0.5000000        -.5000000      0             5.960464E-08\r\n"},
-          {"S17 for 0: zero in fixed form",
-           {valueLine(zero, zero, 0, ulpHalf)},
+          {"the value line for 0: zero in fixed form",
+           {valueLineStatement(zero, zero, 0, ulpHalf)},
            "\r\nx:   0.000000         0.000000      0             5.960464E-08\r\n"},
-          {"S28 with S29: the third probe",
-           {{&s28, {chars("x3:"), singleItem(ulpHalf), singleItem(half)}},
-            {&s29, {chars("x3 >x"), chars("x3-x = "), singleItem(ulpHalf)}}},
+          {"x3 line with its greater verdict",
+           {{&probeLine, {chars("x3:"), singleItem(ulpHalf), singleItem(half)}},
+            {&verdictWithColon, {chars("x3 >x"), chars("x3-x = "), singleItem(ulpHalf)}}},
            "x3: 5.9604645E-08    0.5000000      x3 >x         x3-x =  5.960464E-08\r\n"},
-          {"S31 after a range: an empty line, the question, no line end",
-           {{&s31, {chars(" Another Range? (Y,y / char):")}}},
+          {"the question after a range: an empty line, the question, no line end",
+           {{&question, {chars(" Another Range? (Y,y / char):")}}},
            "\r\n Another Range? (Y,y / char):"},
-          {"S4 then S6",
-           {{&s4, {chars(" Model: x =s*2^exponent*fractie")}},
-            {&s6, {chars(" x: real(4)"), chars(" ULP(x) =2**(exponent(x) -24)")}}},
+          {"a model line, then the type and ULP lines",
+           {{&singleText, {chars(" Model: x =s*2^exponent*fractie")}},
+            {&twoTextsOnTwoLines, {chars(" x: real(4)"), chars(" ULP(x) =2**(exponent(x) -24)")}}},
            " Model: x =s*2^exponent*fractie\r\n\r\n x: real(4)\r\n ULP(x) =2**(exponent(x) -24)\r\n"},
       },
       &written);
-  runTimeWidth = 4;
-  runCases({{"S17 for 1E-40: a four-character exponent, ulp zero",
-             {valueLine(subnormal, subnormalFraction, -132, zero)},
+  explore::expDigits = 4;
+  runCases({{"the value line for 1E-40: a four-character exponent, ulp zero",
+             {valueLineStatement(subnormal, subnormalFraction, -132, zero)},
              "\r\nx:  9.9999461E-41    0.5444489      -132           0.00000    \r\n"}},
            &written);
 }

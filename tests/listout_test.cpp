@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "explore/layouts.h"
 #include "tests/support/output_testing.h"
 #include "textio/formatted.h"
+#include "textio/formatted_testing.h"
 #include "textio/listout.h"
 #include "textio/numedit.h"
 #include "textio/units.h"
@@ -122,17 +124,18 @@ TEST_F(ListDirected, Layout) {
   });
 }
 
-// S19 ends with $: S22 continues the same line with its own leading blank and
+// A probe line ends with $: a less verdict continues the same line with its own leading blank and
 // ends it (Example 3 of the worked examples).
 TEST_F(ListDirected, ContinuesALineLeftOpenByAFormat) {
   const float zero = fromBits(0x00000000u);
   std::string condition;
   std::string out = captured(
       [&] {
-        ItemRef items[] = {characterItem("x1:", true), singleItem(zero, true), singleItem(zero)};
-        std::string said = describe(formattedWriteFirst(resultsUnit, programFormats::s19, &items[0]));
-        said += describe(formattedWriteNext(items[1]));
-        said += describe(formattedWriteNext(items[2]));
+        using namespace textio::formattedtesting;
+        ItemRef items[] = {characterItem("x1:"), singleItem(zero), singleItem(zero)};
+        std::string said = describe(formattedWriteFirst(resultsUnit, explore::layouts::probeLine, &items[0], true));
+        said += describe(formattedWriteNext(items[1], true));
+        said += describe(formattedWriteNext(items[2], false));
         return said + " " + listWrite(resultsUnit, {std::string("x1 <x"), std::string(";\tx1-x ="), zero});
       },
       &condition);

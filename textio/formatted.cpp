@@ -1,43 +1,31 @@
+// The format interpreter: format control over any format, one statement at
+// a time, its state kept between the calls of the statement.
 #include "textio/formatted.h"
 
-#include <cstring>
-
-#include "textio/numedit.h"
+#include "textio/format_control.h"
+#include "textio/formatted_fields.h"
+#include "textio/formatted_testing.h"
 #include "textio/units.h"
 
 namespace textio {
 namespace {
 
-constexpr int noDataDescriptorForItem = 105;
-constexpr int formatTypeMismatch = 61;
-constexpr int recordOverflow = 66;
-constexpr int badRunTimeWidth = 68;
-constexpr std::int32_t maxRunTimeWidth = 32767;
-constexpr std::size_t minimalWidthScratch = 12;
+using fields::noDataDescriptorForItem;
+using fields::formatTypeMismatch;
+using fields::recordOverflow;
 
-struct OpenGroup {
-  std::int32_t passesLeft;
-  std::size_t bodyStart;
-};
-
-// The format state of the statement in progress, kept between its calls.
-// One statement runs at a time: between its calls the program makes no
-// other I/O call.  The items of a call are not kept: a call returns early
-// only once its items are used.
+// The statement in progress, kept between its calls.  One statement runs
+// at a time: between its calls the program makes no other I/O call.  The
+// items of a call are not kept: a call returns early only once its items
+// are used.
 struct Statement {
   bool active = false;
   std::int32_t unit = 0;
   RecordBuffer* record = nullptr;
   const Descriptor* descriptors = nullptr;
-  std::size_t at = 0;            // the descriptor being processed
-  std::int32_t repeatsLeft = 0;  // of that descriptor; 0 = not yet begun
-  std::size_t reversionPoint = 0;
-  int depth = 0;
-  std::int8_t scale = 0;
-  bool met = false;         // a data edit descriptor since the reversion point
+  FormatControl control;
   bool moreFollow = false;  // more items come in later calls
   Condition condition;
-  OpenGroup groups[maxGroupDepth];  // the open groups, 0 to depth - 1
 };
 
 Statement statement;
@@ -56,86 +44,24 @@ RecordBuffer* recordOf(std::int32_t unit) noexcept {
   return cachedRecord;
 }
 
-Condition unitCondition(int message) noexcept { return {message, statement.unit, 0}; }
-
-// ---------------------------------------------------------------------------
-// Fields, edited or copied directly into the record buffer
-
-Condition place(RecordBuffer& record, const char* chars, std::size_t length) noexcept {
-  if (!makeRoom(record, length)) return unitCondition(recordOverflow);
-  placeCharacters(record, chars, length);
-  return {};
-}
-
-Condition realField(RecordBuffer& record, const Descriptor& d, float value, std::int8_t scale) noexcept {
-  auto width = static_cast<std::size_t>(d.width);
-  if (!makeRoom(record, width)) return unitCondition(recordOverflow);
-  const RealFieldSpec field{d.width, d.digits, d.exponentDigits, scale, true};
-  editReal(value, field, record.data + record.position);  // a field of asterisks is written like any other
-  advance(record, width);
-  return {};
-}
-
-// Width 0 is minimal width: the integer edited in 12 columns, leading
-// blanks dropped.
-Condition integerField(RecordBuffer& record, std::int32_t width, std::int32_t value) noexcept {
-  if (width == 0) {
-    char scratch[minimalWidthScratch];
-    editInteger(value, minimalWidthScratch, scratch);
-    std::size_t first = 0;
-    while (first + 1 < minimalWidthScratch && scratch[first] == ' ') ++first;
-    return place(record, scratch + first, minimalWidthScratch - first);
-  }
-  if (!makeRoom(record, static_cast<std::size_t>(width))) return unitCondition(recordOverflow);
-  editInteger(value, width, record.data + record.position);
-  advance(record, static_cast<std::size_t>(width));
-  return {};
-}
+Condition unitCondition(int message) noexcept { return fields::unitCondition(statement.unit, message); }
 
 // Transfers an item through the data edit descriptor, whose kind must fit
 // the item's.  A run-time width is fetched here, at the moment the item is
 // written.
 Condition transfer(RecordBuffer& record, const Descriptor& d, const ItemRef& item, std::int8_t scale) noexcept {
+  const std::int32_t unit = statement.unit;
   switch (d.kind) {
     case DescriptorKind::characterField:
       if (item.kind != ItemRef::Kind::character) return unitCondition(formatTypeMismatch);
-      return place(record, item.chars, item.length);
+      return fields::place(unit, record, item.chars, item.length);
     case DescriptorKind::realField:
       if (item.kind != ItemRef::Kind::single) return unitCondition(formatTypeMismatch);
-      return realField(record, d, item.single, scale);
-    default: {
+      return fields::realField(unit, record, d, item.single, scale);
+    default:
       if (item.kind != ItemRef::Kind::integer) return unitCondition(formatTypeMismatch);
-      std::int32_t width = d.widthSource != nullptr ? d.widthSource() : d.width;
-      if (width < 0 || width > maxRunTimeWidth) return unitCondition(badRunTimeWidth);
-      return integerField(record, width, item.integer);
-    }
+      return fields::integerFieldOf(unit, record, d, item.integer);
   }
-}
-
-// ---------------------------------------------------------------------------
-// Format control
-
-// Group start: a new innermost group.  Format end reverts to the last
-// outermost group begun; only data edit descriptors from there on can take
-// the items that remain.
-void groupStart(const Descriptor& d, std::size_t at, bool& met) noexcept {
-  statement.groups[statement.depth++] = OpenGroup{d.repeat, at + 1};
-  if (statement.depth == 1) {
-    statement.reversionPoint = at;
-    met = false;
-  }
-}
-
-// Group end: the next descriptor, after the group or at the start of its
-// body for another pass.
-std::size_t groupEnd(std::size_t at) noexcept {
-  OpenGroup& innermost = statement.groups[statement.depth - 1];
-  if (innermost.passesLeft <= 1) {
-    --statement.depth;
-    return at + 1;
-  }
-  --innermost.passesLeft;
-  return innermost.bodyStart;
 }
 
 // The statement ends: its current record is finished, unless a condition
@@ -149,85 +75,39 @@ Condition endStatement(RecordBuffer& record, Condition condition) noexcept {
 
 // Runs format control over this call's items [item, itemsEnd) until they
 // are used and the next data edit descriptor is reached (the call returns,
-// to resume there), or until the statement ends.  The position in the
-// format is kept in locals while it runs, out of reach of the characters
-// stored into the record, and saved when the call returns early.
+// to resume there), or until the statement ends.
 Condition runFormatControl(const ItemRef* item, const ItemRef* const itemsEnd) noexcept {
   RecordBuffer& record = *statement.record;
-  const Descriptor* const descriptors = statement.descriptors;
-  const bool moreFollow = statement.moreFollow;
-  std::size_t at = statement.at;
-  std::int32_t repeatsLeft = statement.repeatsLeft;
-  std::int8_t scale = statement.scale;
-  bool met = statement.met;
-  auto noItemRemains = [&] { return item == itemsEnd && !moreFollow; };
+  const std::int32_t unit = statement.unit;
+  FormatControl& control = statement.control;
   for (;;) {
-    const Descriptor& d = descriptors[at];
-    switch (d.kind) {
-      case DescriptorKind::formatStart:
-        statement.reversionPoint = at;
-        met = false;
-        ++at;
+    const ControlStep next = control.next(item != itemsEnd || statement.moreFollow);
+    const Descriptor& d = statement.descriptors[next.at];
+    Condition c;
+    switch (next.event) {
+      case ControlEvent::literal:
+        c = fields::place(unit, record, d.text, d.textLength);
         break;
-      case DescriptorKind::groupStart:
-        groupStart(d, at, met);
-        ++at;
+      case ControlEvent::tab:
+        fields::tabTo(record, d);
         break;
-      case DescriptorKind::groupEnd:
-        at = groupEnd(at);
+      case ControlEvent::recordEnd:
+        c = finishRecord(unit, record);
         break;
-      case DescriptorKind::literal:
-        if (Condition c = place(record, d.text, d.textLength)) return endStatement(record, c);
-        ++at;
-        break;
-      case DescriptorKind::scaleFactor:
-        scale = static_cast<std::int8_t>(d.width);
-        ++at;
-        break;
-      case DescriptorKind::tab:
-        record.position = static_cast<std::size_t>(d.width - 1);  // nothing written; blanks stay blanks
-        ++at;
-        break;
-      case DescriptorKind::recordEnd:
-        for (std::int32_t i = 0; i < d.repeat; ++i) {
-          if (Condition c = finishRecord(statement.unit, record)) return endStatement(record, c);
-        }
-        ++at;
-        break;
-      case DescriptorKind::noTerminator:
+      case ControlEvent::noTerminator:
         record.noTerminator = true;
-        ++at;
         break;
-      case DescriptorKind::colon:
-        if (noItemRemains()) return endStatement(record, {});
-        ++at;
+      case ControlEvent::field:
+        if (item == itemsEnd) return {};  // resumes here with the next call's item
+        c = transfer(record, d, *item++, next.scale);
+        control.fieldDone();
         break;
-      case DescriptorKind::characterField:
-      case DescriptorKind::realField:
-      case DescriptorKind::integerField:
-        if (repeatsLeft == 0) repeatsLeft = d.repeat;
-        if (noItemRemains()) return endStatement(record, {});
-        if (item == itemsEnd) {  // resumes here with the next call's item
-          statement.at = at;
-          statement.repeatsLeft = repeatsLeft;
-          statement.scale = scale;
-          statement.met = met;
-          return {};
-        }
-        met = true;
-        if (Condition c = transfer(record, d, *item++, scale)) return endStatement(record, c);
-        if (--repeatsLeft == 0) ++at;
-        break;
-      case DescriptorKind::formatEnd:
-        if (noItemRemains()) return endStatement(record, {});
-        if (!met) return endStatement(record, unitCondition(noDataDescriptorForItem));
-        at = statement.reversionPoint;
-        repeatsLeft = 0;
-        if (Condition c = finishRecord(statement.unit, record)) return endStatement(record, c);
-        break;
-      default:
+      case ControlEvent::end:
+        return endStatement(record, {});
+      case ControlEvent::noDataDescriptor:
         return endStatement(record, unitCondition(noDataDescriptorForItem));
     }
+    if (c) return endStatement(record, c);
   }
 }
 
@@ -242,12 +122,7 @@ Condition startStatement(std::int32_t unit, const Format& format, bool moreFollo
     return statement.condition;
   }
   statement.descriptors = format.descriptors.data();
-  statement.at = 0;
-  statement.repeatsLeft = 0;
-  statement.reversionPoint = 0;
-  statement.depth = 0;
-  statement.scale = 0;
-  statement.met = false;
+  statement.control = FormatControl(format);
   statement.moreFollow = moreFollow;
   statement.active = true;
   beginRecord(*statement.record);
@@ -256,16 +131,20 @@ Condition startStatement(std::int32_t unit, const Format& format, bool moreFollo
 
 }  // namespace
 
-Condition formattedWriteFirst(std::int32_t unit, const Format& format, const ItemRef* first) {
-  if (Condition c = startStatement(unit, format, first != nullptr && first->moreFollow)) return c;
+namespace formattedtesting {
+
+Condition formattedWriteFirst(std::int32_t unit, const Format& format, const ItemRef* first, bool moreFollow) {
+  if (Condition c = startStatement(unit, format, first != nullptr && moreFollow)) return c;
   return first != nullptr ? runFormatControl(first, first + 1) : runFormatControl(nullptr, nullptr);
 }
 
-Condition formattedWriteNext(const ItemRef& item) {
+Condition formattedWriteNext(const ItemRef& item, bool moreFollow) {
   if (!statement.active) return statement.condition;
-  statement.moreFollow = item.moreFollow;
+  statement.moreFollow = moreFollow;
   return runFormatControl(&item, &item + 1);
 }
+
+}  // namespace formattedtesting
 
 // All items in one call: the statement runs without returning between its
 // items.

@@ -1,22 +1,19 @@
-// Format-directed output: the format interpreter and the program's formats.
+// Format-directed output: the format descriptors, their builders and the
+// format interpreter.  (The compiled form of a constant format is in
+// textio/formatted_compiled.h.)
 //
 // A format is a constant table of edit descriptors built at compile time
-// with the helpers of namespace fmt; nothing is parsed while the program
-// runs.  A statement is one formattedWriteFirst call, then one
-// formattedWriteNext call per further item:
+// with the builders of namespace descriptors; nothing is parsed while the
+// program runs.  The interpreter runs any format over items given at run
+// time, for example a value line with a run-time exponent width:
 //
-//   // S17: "x: ", x, fraction(x), exponent(x), ulp
-//   ItemRef label = characterItem("x: ", true);
-//   formattedWriteFirst(resultsUnit, programFormats::s17, &label);
-//   formattedWriteNext(singleItem(x, true));
-//   formattedWriteNext(singleItem(fraction, true));
-//   formattedWriteNext(integerItem(exponent, true));  // width: expDigitsWidth()
-//   formattedWriteNext(singleItem(ulp));              // the last item ends it
-// or, more simply, with every item at once (the moreFollow flags are set
-// by position):
-//   formattedWrite(resultsUnit, programFormats::s17,
-//                  {characterItem("x: "), singleItem(x), singleItem(fraction),
-//                   integerItem(exponent), singleItem(ulp)});
+//   constexpr Format valueLine = descriptors::format({descriptors::slash(), descriptors::A(),
+//       descriptors::P(1), descriptors::G(14, 7), descriptors::T(37), descriptors::I(widthFunction)});
+//   formattedWrite(resultsUnit, valueLine,
+//                  {characterItem("x: "), singleItem(x), integerItem(exponent)});
+//
+// (The tests of format control also pass a statement's items one call at a
+// time: textio/formatted_testing.h.)
 #pragma once
 
 #include <array>
@@ -37,17 +34,14 @@ struct ItemRef {
   std::size_t length = 0;       // character item
   float single = 0.0f;
   std::int32_t integer = 0;
-  bool moreFollow = false;  // another item of the same statement follows in a later call
 };
 
-constexpr ItemRef characterItem(std::string_view text, bool moreFollow = false) noexcept {
-  return ItemRef{ItemRef::Kind::character, text.data(), text.size(), 0.0f, 0, moreFollow};
+constexpr ItemRef characterItem(std::string_view text) noexcept {
+  return ItemRef{ItemRef::Kind::character, text.data(), text.size(), 0.0f, 0};
 }
-constexpr ItemRef singleItem(float value, bool moreFollow = false) noexcept {
-  return ItemRef{ItemRef::Kind::single, nullptr, 0, value, 0, moreFollow};
-}
-constexpr ItemRef integerItem(std::int32_t value, bool moreFollow = false) noexcept {
-  return ItemRef{ItemRef::Kind::integer, nullptr, 0, 0.0f, value, moreFollow};
+constexpr ItemRef singleItem(float value) noexcept { return ItemRef{ItemRef::Kind::single, nullptr, 0, value, 0}; }
+constexpr ItemRef integerItem(std::int32_t value) noexcept {
+  return ItemRef{ItemRef::Kind::integer, nullptr, 0, 0.0f, value};
 }
 
 // A width that the program supplies at the moment its item is written.
@@ -90,11 +84,11 @@ struct Format {
 };
 
 // Builders for formats in the notation of the statement table:
-//   (/, A, 1P, G14.7)  is  fmt::format({fmt::slash(), fmt::A(), fmt::P(1), fmt::G(14, 7)})
-//   (71("-"))          is  fmt::format({fmt::group(71), fmt::lit("-"), fmt::endGroup()})
+//   (/, A, 1P, G14.7)  is  descriptors::format({descriptors::slash(), descriptors::A(), descriptors::P(1), descriptors::G(14, 7)})
+//   (71("-"))          is  descriptors::format({descriptors::group(71), descriptors::lit("-"), descriptors::endGroup()})
 // A malformed format does not compile (the builder throws during constant
 // evaluation).
-namespace fmt {
+namespace descriptors {
 
 constexpr Descriptor lit(std::string_view text) {
   if (text.size() > 65535) throw "a literal holds at most 65535 characters";
@@ -183,70 +177,11 @@ constexpr Format format(std::initializer_list<Descriptor> inner) {
   return f;
 }
 
-}  // namespace fmt
+}  // namespace descriptors
 
-// Starts a statement on the unit and runs format control until the first
-// item is used and the next data edit descriptor is reached, or until the
-// statement ends (always so when `first` is null: a statement without
-// items).  The format must outlive the statement (the program's formats are
+// A whole statement: the items in order.  Stops at the first condition.
+// The format must outlive the statement (the program's formats are
 // constants).
-Condition formattedWriteFirst(std::int32_t unit, const Format& format, const ItemRef* first);
-
-// Passes the next item of the statement.  The call whose item says that none
-// follows ends the statement.  After a condition, later calls of the same
-// statement write nothing and return that condition again.
-Condition formattedWriteNext(const ItemRef& item);
-
-// A whole statement at once: the items in order, their moreFollow flags set
-// by position.  Stops at the first condition.
 Condition formattedWrite(std::int32_t unit, const Format& format, std::initializer_list<ItemRef> items);
-
-// The width of S17's exponent field: the program's current expDigits.
-// Defined by the program (and by tests that use s17).
-std::int32_t expDigitsWidth() noexcept;
-
-// The program's formats.  Statements that share a layout have their own
-// formats with identical descriptors; S15 and S33 use one format, s15.
-namespace programFormats {
-
-// (A, $): S1, S11
-inline constexpr Format s1 = fmt::format({fmt::A(), fmt::dollar()});
-inline constexpr Format s11 = fmt::format({fmt::A(), fmt::dollar()});
-// (A): S4, S5
-inline constexpr Format s4 = fmt::format({fmt::A()});
-inline constexpr Format s5 = fmt::format({fmt::A()});
-// (/, A, /, A): S6
-inline constexpr Format s6 = fmt::format({fmt::slash(), fmt::A(), fmt::slash(), fmt::A()});
-// (71("-")): S15, S33
-inline constexpr Format s15 = fmt::format({fmt::group(71), fmt::lit("-"), fmt::endGroup()});
-// (T6, A, T22, A, T37, A, T50, A): S16
-inline constexpr Format s16 = fmt::format(
-    {fmt::T(6), fmt::A(), fmt::T(22), fmt::A(), fmt::T(37), fmt::A(), fmt::T(50), fmt::A()});
-// (/, A, 1P, G14.7, T22, 1P, G13.7, T37, I(expDigits), T50, 1P, G13.6): S17
-inline constexpr Format s17 = fmt::format({fmt::slash(), fmt::A(), fmt::P(1), fmt::G(14, 7), fmt::T(22), fmt::P(1),
-                                           fmt::G(13, 7), fmt::T(37), fmt::I(expDigitsWidth), fmt::T(50), fmt::P(1),
-                                           fmt::G(13, 6)});
-// (A, 1P, G14.7, T22, 1P, G13.7, $): S19, S23, S28
-inline constexpr Format s19 =
-    fmt::format({fmt::A(), fmt::P(1), fmt::G(14, 7), fmt::T(22), fmt::P(1), fmt::G(13, 7), fmt::dollar()});
-inline constexpr Format s23 = s19;
-inline constexpr Format s28 = s19;
-// (T3, A, :, T17, A, 1P, G13.6): S20, S21, S29
-inline constexpr Format s20 =
-    fmt::format({fmt::T(3), fmt::A(), fmt::colon(), fmt::T(17), fmt::A(), fmt::P(1), fmt::G(13, 6)});
-inline constexpr Format s21 = s20;
-inline constexpr Format s29 = s20;
-// (T3, A, T17, A, 1P, G13.6): S24, S25, S30
-inline constexpr Format s24 = fmt::format({fmt::T(3), fmt::A(), fmt::T(17), fmt::A(), fmt::P(1), fmt::G(13, 6)});
-inline constexpr Format s25 = s24;
-inline constexpr Format s30 = s24;
-// (/, A, $): S31
-inline constexpr Format s31 = fmt::format({fmt::slash(), fmt::A(), fmt::dollar()});
-// (/, A, A): S34
-inline constexpr Format s34 = fmt::format({fmt::slash(), fmt::A(), fmt::A()});
-// (/, A): S35
-inline constexpr Format s35 = fmt::format({fmt::slash(), fmt::A()});
-
-}  // namespace programFormats
 
 }  // namespace textio

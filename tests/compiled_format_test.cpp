@@ -1,0 +1,193 @@
+// Compiled formats against the format interpreter: every layout of the
+// program, and formats that exercise reversion, repeats and the conditions,
+// written both ways with the same items must give the same records and the
+// same condition.
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "explore/driver.h"
+#include "explore/layouts.h"
+#include "tests/support/output_testing.h"
+#include "textio/formatted.h"
+#include "textio/formatted_compiled.h"
+#include "textio/units.h"
+
+using namespace textio;
+using namespace outputtest;
+namespace layouts = explore::layouts;
+
+namespace {
+
+float fromBits(std::uint32_t bits) {
+  volatile std::uint32_t held = bits;
+  return std::bit_cast<float>(held);
+}
+
+ItemRef asItem(std::string_view text) { return characterItem(text); }
+ItemRef asItem(float value) { return singleItem(value); }
+ItemRef asItem(std::int32_t value) { return integerItem(value); }
+
+// Singles that each edit differently: signed zeros, subnormals, the
+// largest finite, infinities, NaNs, values whose fields overflow into
+// asterisks, and ordinary values with and without a fraction.
+const float singles[] = {
+    fromBits(0x00000000u),  // +0
+    fromBits(0x80000000u),  // -0
+    fromBits(0x00000001u),  // the least subnormal
+    fromBits(0x000116c2u),  // 1E-40
+    fromBits(0x807fffffu),  // the largest subnormal, negative
+    fromBits(0x00800000u),  // the least normal
+    fromBits(0x7f7fffffu),  // the largest finite
+    fromBits(0xff7fffffu),  // its negative
+    fromBits(0x7f800000u),  // +infinity
+    fromBits(0xff800000u),  // -infinity
+    fromBits(0x7fc00000u),  // a quiet NaN
+    fromBits(0xffc00001u),  // a negative NaN with payload
+    fromBits(0xaedbe6ffu),  // -1.0E-10: asterisks in the 13-column fields
+    fromBits(0x3f800000u),  // 1
+    fromBits(0xbf000000u),  // -0.5
+    fromBits(0x3f8147aeu),  // 1.01
+    fromBits(0x358637bdu),  // 1E-6
+    fromBits(0x4b7fffffu),  // 16777215
+    fromBits(0x501502f9u),  // 1E10
+};
+
+const std::int32_t exponents[] = {0, 1, -1, 9, -9, 10, 128, -126, -149, 1234, -132, 2147483647,
+                                  std::numeric_limits<std::int32_t>::min()};
+
+class CompiledFormat : public ::testing::Test, protected ResultsCapture {
+ protected:
+  // Records and condition of one statement run through the interpreter,
+  // then through the compiled format; each must be the other's.
+  template <const Format& F, typename... Items>
+  static void expectSamePaths(std::int32_t unit, const Items&... items) {
+    std::string interpretedSaid, compiledSaid;
+    const std::string interpreted = captured(
+        [&] { return outcome(formattedWrite(unit, F, {asItem(compiled::ItemOf<Items>(items))...})); },
+        &interpretedSaid);
+    const std::string compiledOut = captured(
+        [&] { return outcome(compiledWrite<F>(unit, items...)); }, &compiledSaid);
+    EXPECT_EQ(compiledOut, interpreted);
+    EXPECT_EQ(compiledSaid, interpretedSaid);
+  }
+
+  template <const Format& F, typename... Items>
+  static void expectSamePaths(const Items&... items) {
+    expectSamePaths<F>(resultsUnit, items...);
+  }
+
+ private:
+  static std::string outcome(const Condition& c) { return describe(c) + " on unit " + std::to_string(c.unit); }
+};
+
+// The layouts without numbers: the texts exactly as the program passes them,
+// a long one, and an empty one.
+TEST_F(CompiledFormat, TextLayoutsWriteTheSameRecords) {
+  const std::string longText(300, 'n');
+  for (std::string_view text : {std::string_view(" Model: x =s*2^exponent*fractie"), std::string_view(),
+                                std::string_view(longText)}) {
+    SCOPED_TRACE(text.size());
+    expectSamePaths<layouts::prompt>(text);
+    expectSamePaths<layouts::singleText>(text);
+    expectSamePaths<layouts::twoTextsOnTwoLines>(text, std::string_view(" ULP(x) =2**(exponent(x) -24)"));
+    expectSamePaths<layouts::columnHeads>(" x", text, "exponent(x)", " ULP(x)");
+    expectSamePaths<layouts::question>(text);
+    expectSamePaths<layouts::fileNameMessage>("Fisier de rezultate: ", text);
+    expectSamePaths<layouts::lastMessage>(text);
+    expectSamePaths<layouts::verdictWithColon>(text);
+    expectSamePaths<layouts::verdictWithoutColon>(text);
+  }
+  expectSamePaths<layouts::separator>();
+}
+
+// The value line at every run-time width from 1 to 4, with exponents that
+// fit and exponents that become asterisks.
+TEST_F(CompiledFormat, ValueLineAtRunTimeWidthsOneToFour) {
+  for (std::int32_t width = 1; width <= 4; ++width) {
+    explore::expDigits = width;
+    for (float x : singles) {
+      for (std::int32_t exponent : exponents) {
+        SCOPED_TRACE(testing::Message() << "width " << width << " x bits " << std::bit_cast<std::uint32_t>(x)
+                                        << " exponent " << exponent);
+        expectSamePaths<layouts::valueLine>("x: ", x, x, exponent, x);
+      }
+    }
+  }
+}
+
+// A width that no field can have ends the statement with the same
+// condition either way.
+TEST_F(CompiledFormat, BadRunTimeWidthGivesTheSameCondition) {
+  for (std::int32_t width : {-1, 0, 32767, 32768}) {
+    SCOPED_TRACE(width);
+    explore::expDigits = width;
+    expectSamePaths<layouts::valueLine>("x: ", 1.0f, 0.5f, std::int32_t{1}, 1.0f);
+  }
+  explore::expDigits = 8;
+}
+
+// Probe lines, left open, completed by each kind of verdict: the records
+// of the pair must agree, the open part included.
+TEST_F(CompiledFormat, ProbeLinesAndVerdicts) {
+  for (float probe : singles) {
+    SCOPED_TRACE(std::bit_cast<std::uint32_t>(probe));
+    expectSamePaths<layouts::probeLine>("x1:", probe, probe);
+    expectSamePaths<layouts::verdictWithColon>("x1 >x", "x1-x = ", probe);
+    expectSamePaths<layouts::probeLine>("x2:", probe, probe);
+    expectSamePaths<layouts::verdictWithoutColon>("x2 >x", "x2-x = ", probe);
+  }
+}
+
+// A unit without a record buffer: the same condition, nothing written.
+TEST_F(CompiledFormat, UnitWithoutRecordGivesTheSameCondition) {
+  expectSamePaths<layouts::singleText>(7, "text");
+}
+
+// Formats beyond the program's: format control that the compiler runs must
+// be the interpreter's (reversion, repeats, nested groups, the colon) and
+// so must its conditions (an item that does not fit its descriptor, items
+// left with no data descriptor).
+namespace general {
+using namespace textio::descriptors;
+constexpr Format reversion = format({lit("h:"), group(), A(), P(1), G(14, 7), endGroup()});
+constexpr Format repeats = format({repeated(2, A()), lit("|"), slash(2), I(5)});
+constexpr Format nested = format({group(3), lit("<"), group(2), lit("-"), endGroup(), lit(">"), endGroup(), A()});
+constexpr Format colonFirst = format({A(), colon(), lit("tail"), A()});
+constexpr Format onlyLiterals = format({lit("x")});
+constexpr Format minimal = format({lit("["), I(0), lit("]")});
+}  // namespace general
+
+TEST_F(CompiledFormat, GeneralFormatControlAndConditions) {
+  expectSamePaths<general::reversion>("a", 1.0f, "b", -0.0f, "c", fromBits(0x7fc00000u));
+  expectSamePaths<general::reversion>("a");
+  expectSamePaths<general::repeats>("a", "b", std::int32_t{42}, "c", "d", std::int32_t{-7}, "e");
+  expectSamePaths<general::nested>("end");
+  expectSamePaths<general::colonFirst>("a");
+  expectSamePaths<general::colonFirst>("a", "b");
+  expectSamePaths<general::minimal>(std::numeric_limits<std::int32_t>::min());
+  // Conditions: 61 and 105.
+  expectSamePaths<general::reversion>(1.0f);
+  expectSamePaths<general::repeats>("a", 1.0f);
+  expectSamePaths<general::onlyLiterals>("a");
+}
+
+// The two paths must not agree by both writing nothing.
+TEST_F(CompiledFormat, CompiledPathWritesTheLayout) {
+  explore::expDigits = 1;
+  std::string said;
+  const std::string out = captured(
+      [] { return describe(compiledWrite<layouts::valueLine>(resultsUnit, "x: ", 1.0f, 0.5f, std::int32_t{1},
+                                                             fromBits(0x34000000u))); },
+      &said);
+  EXPECT_EQ(said, "0");
+  EXPECT_EQ(out, "\r\nx:   1.000000        0.5000000      1             1.192093E-07\r\n");
+  EXPECT_EQ(captured([] { return describe(compiledWrite<general::onlyLiterals>(resultsUnit, "a")); }, &said), "");
+  EXPECT_EQ(said, "105");
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+// Compiled formats: a constant format and the types of a statement's items
+// turned, at build time, into straight-line code.  Format control
+// (textio/format_control.h: groups, repeats, reversion, the colon, where
+// the statement stops) runs once in the compiler; at run time only the fields, the tabs and the record ends
+// remain, in order, with no descriptor dispatch and no statement state.
+// The interpreter of textio/formatted.h stays the path for every other
+// statement; both write their fields through textio/formatted_fields.h.
+//
+//   constexpr Format probeLine = descriptors::format({descriptors::A(), descriptors::P(1),
+//                                                     descriptors::G(14, 7), descriptors::dollar()});
+//   Condition c = compiledWrite<probeLine>(resultsUnit, std::string_view("x1:"), x1);
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "textio/format_control.h"
+#include "textio/formatted.h"
+#include "textio/formatted_fields.h"
+#include "textio/units.h"
+
+namespace textio {
+
+namespace compiled {
+
+// One thing the statement does at run time, in the order it does it.
+enum class StepKind : std::uint8_t {
+  literal,         // the descriptor's text
+  tab,             // the descriptor's column
+  recordEnd,       // finish the record, go on with the next
+  noTerminator,    // the record is left open
+  characterField,  // item `item` through the descriptor
+  realField,       // item `item` under scale factor `scale`
+  integerField,    // item `item`, the width fixed or asked of the program
+  end,             // the statement ends normally: its record is finished
+  fail,            // the statement ends with condition `message`
+};
+
+struct Step {
+  StepKind kind = StepKind::end;
+  std::uint16_t at = 0;    // the descriptor
+  std::uint16_t item = 0;  // the item, for data fields
+  std::int8_t scale = 0;
+  std::int16_t message = 0;
+};
+
+inline constexpr std::size_t maxSteps = 1024;
+
+template <std::size_t N>
+struct Plan {
+  std::array<Step, N> steps{};
+  std::size_t count = 0;
+  constexpr void add(Step s) {
+    if (count == N) throw "a compiled statement needs at most 1024 steps";
+    steps[count++] = s;
+  }
+};
+
+constexpr bool fits(DescriptorKind field, ItemRef::Kind item) {
+  switch (field) {
+    case DescriptorKind::characterField: return item == ItemRef::Kind::character;
+    case DescriptorKind::realField: return item == ItemRef::Kind::single;
+    default: return item == ItemRef::Kind::integer;
+  }
+}
+
+constexpr StepKind fieldStep(DescriptorKind field) {
+  switch (field) {
+    case DescriptorKind::characterField: return StepKind::characterField;
+    case DescriptorKind::realField: return StepKind::realField;
+    default: return StepKind::integerField;
+  }
+}
+
+// The steps of a whole statement whose items are all given, at build time:
+// format control up to the statement's end or the condition that ends it.
+template <std::size_t N>
+consteval Plan<maxSteps> planStatement(const Format& format, const std::array<ItemRef::Kind, N>& kinds) {
+  Plan<maxSteps> plan;
+  FormatControl control(format);
+  std::size_t item = 0;
+  for (;;) {
+    const ControlStep next = control.next(item < N);
+    const auto at = static_cast<std::uint16_t>(next.at);
+    switch (next.event) {
+      case ControlEvent::literal: plan.add(Step{StepKind::literal, at}); break;
+      case ControlEvent::tab: plan.add(Step{StepKind::tab, at}); break;
+      case ControlEvent::recordEnd: plan.add(Step{StepKind::recordEnd, at}); break;
+      case ControlEvent::noTerminator: plan.add(Step{StepKind::noTerminator, at}); break;
+      case ControlEvent::field: {
+        const DescriptorKind field = format.descriptors[next.at].kind;
+        if (!fits(field, kinds[item])) {
+          plan.add(Step{StepKind::fail, at, 0, 0, fields::formatTypeMismatch});
+          return plan;
+        }
+        plan.add(Step{fieldStep(field), at, static_cast<std::uint16_t>(item++), next.scale});
+        control.fieldDone();
+        break;
+      }
+      case ControlEvent::end:
+        plan.add(Step{StepKind::end, at});
+        return plan;
+      case ControlEvent::noDataDescriptor:
+        plan.add(Step{StepKind::fail, at, 0, 0, fields::noDataDescriptorForItem});
+        return plan;
+    }
+  }
+}
+
+// The plan cut to its length, so that only its steps are instantiated.
+template <const Format& F, ItemRef::Kind... Kinds>
+consteval auto exactPlan() {
+  constexpr Plan<maxSteps> full = planStatement(F, std::array<ItemRef::Kind, sizeof...(Kinds)>{Kinds...});
+  Plan<full.count> plan;
+  for (std::size_t i = 0; i < full.count; ++i) plan.add(full.steps[i]);
+  return plan;
+}
+
+template <const Format& F, ItemRef::Kind... Kinds>
+inline constexpr auto statementPlan = exactPlan<F, Kinds...>();
+
+// A statement argument as the item it passes: texts (a literal, a
+// std::string_view) as std::string_view; singles and 32-bit integers as
+// they are.
+template <typename T>
+using ItemOf = std::conditional_t<std::is_arithmetic_v<T>, T, std::string_view>;
+
+template <typename T>
+constexpr ItemRef::Kind itemKindOf() {
+  if constexpr (std::is_same_v<T, float>) {
+    return ItemRef::Kind::single;
+  } else if constexpr (std::is_same_v<T, std::int32_t>) {
+    return ItemRef::Kind::integer;
+  } else {
+    static_assert(std::is_same_v<T, std::string_view>, "an item is a text, a float or a std::int32_t");
+    return ItemRef::Kind::character;
+  }
+}
+
+template <const Format& F, Step S, typename Items>
+inline Condition runStep(std::int32_t unit, RecordBuffer& record, const Items& items) noexcept {
+  constexpr const Descriptor& d = F.descriptors[S.at];
+  if constexpr (S.kind == StepKind::literal) {
+    return fields::place(unit, record, d.text, d.textLength);
+  } else if constexpr (S.kind == StepKind::tab) {
+    fields::tabTo(record, d);
+    return {};
+  } else if constexpr (S.kind == StepKind::recordEnd || S.kind == StepKind::end) {
+    return finishRecord(unit, record);
+  } else if constexpr (S.kind == StepKind::noTerminator) {
+    record.noTerminator = true;
+    return {};
+  } else if constexpr (S.kind == StepKind::characterField) {
+    const std::string_view text = std::get<S.item>(items);
+    return fields::place(unit, record, text.data(), text.size());
+  } else if constexpr (S.kind == StepKind::realField) {
+    return fields::realField(unit, record, d, std::get<S.item>(items), S.scale);
+  } else if constexpr (S.kind == StepKind::integerField) {
+    return fields::integerFieldOf(unit, record, d, std::get<S.item>(items));
+  } else {
+    return fields::unitCondition(unit, S.message);
+  }
+}
+
+// The steps in order; the first condition ends the statement.
+template <const Format& F, const auto& plan, typename Items, std::size_t... I>
+inline Condition runPlan(std::int32_t unit, RecordBuffer& record, const Items& items,
+                         std::index_sequence<I...>) noexcept {
+  Condition condition;
+  static_cast<void>((!(condition = runStep<F, plan.steps[I]>(unit, record, items)) && ...));
+  return condition;
+}
+
+}  // namespace compiled
+
+// One whole statement of the constant format F with these items (each a
+// text, a float or a std::int32_t): the same records and the same condition
+// as formattedWrite with the same items.
+template <const Format& F, typename... Items>
+Condition compiledWrite(std::int32_t unit, const Items&... items) noexcept {
+  constexpr const auto& plan = compiled::statementPlan<F, compiled::itemKindOf<compiled::ItemOf<Items>>()...>;
+  RecordBuffer* record = recordBuffer(unit);
+  if (record == nullptr) return fields::unitCondition(unit, fields::recordOverflow);
+  beginRecord(*record);
+  return compiled::runPlan<F, plan>(unit, *record, std::tuple<compiled::ItemOf<Items>...>(items...),
+                                    std::make_index_sequence<plan.count>{});
+}
+
+}  // namespace textio
