@@ -82,9 +82,8 @@ enum class ControlEvent : std::uint8_t { interrupt, breakKey, windowClose };
 
 // Blocks the interrupt, quit, hang-up and termination signals in the
 // calling thread and hands them to a thread of their own, which reports
-// them and ends the run; ignores SIGPIPE so that a closed output becomes a
-// write error.  Called once, before any other thread exists and before the
-// first statement.
+// them and ends the run.  Called once, before any other thread exists and
+// before the first statement.  (SIGPIPE is setUpUnits' business.)
 void installConsoleControlHandler();
 
 }  // namespace textio
