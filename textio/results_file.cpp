@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "textio/open_refusal.h"
 #include "textio/output_unit.h"
 #include "textio/system_helpers.h"
 #include "textio/units.h"
@@ -107,16 +108,6 @@ bool isAccessRefusal(int error) noexcept { return error == EACCES || error == EP
 // (ETXTBSY: a running executable; EBUSY: a device in exclusive use).
 bool readOnlyWillDo(int error) noexcept { return isAccessRefusal(error) || error == ETXTBSY || error == EBUSY; }
 
-// The read-write open was refused with `first`, and the read-only retry
-// then failed with `retry`.  The first refusal is the cause to report: a
-// new file in a directory we may not write is refused for access, and the
-// retry's "no such file" only says that the file was never there.  An
-// access refusal of the retry is 9 as well.
-Condition retryFailure(int first, int retry) noexcept {
-  if (isAccessRefusal(first) || isAccessRefusal(retry)) return openFailure(EACCES);
-  return openFailure(first);
-}
-
 int openReadOnly(const char* path) noexcept {
   return aboveStandardStreams(open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY));
 }
@@ -157,6 +148,14 @@ void disconnectResults() noexcept {
 
 }  // namespace
 
+Condition openRefusal(int first, int retry) noexcept {
+  // The first refusal is the cause to report: a new file in a directory we
+  // may not write is refused for access, and the retry's "no such file"
+  // only says that the file was never there.  A retry refused for access
+  // (a busy file that we may not read either) is 9 all the same.
+  return openFailure(isAccessRefusal(retry) ? retry : first);
+}
+
 Condition openResults(std::string_view name260) {
   std::string name(trimmedName(name260));
   disconnectResults();
@@ -169,9 +168,9 @@ Condition openResults(std::string_view name260) {
   int fd = aboveStandardStreams(open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
   if (fd < 0) {
     int refusal = errno;
-    if (!readOnlyWillDo(refusal)) return openFailure(refusal);
+    if (!readOnlyWillDo(refusal)) return openRefusal(refusal, 0);
     fd = openReadOnly(name.c_str());
-    if (fd < 0) return retryFailure(refusal, errno);
+    if (fd < 0) return openRefusal(refusal, errno);
     connectResults(fd, true);
     return {};
   }
