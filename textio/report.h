@@ -38,7 +38,8 @@ class ReportBuffer {
  public:
   void append(std::string_view text) noexcept;
   void appendDecimal(long long value) noexcept;
-  // At least `minDigits` upper-case hexadecimal digits.
+  // At least `minDigits` (at most 2 * sizeof value) upper-case hexadecimal
+  // digits.
   void appendHex(std::uintptr_t value, int minDigits) noexcept;
   // The text cut to `width` and padded with blanks on the right (%-W.Ws)
   // or on the left (%W.Ws).

@@ -2,6 +2,7 @@
 // fields appended without touching the heap.
 #include <cstring>
 
+#include "textio/check.h"
 #include "textio/report.h"
 
 namespace textio {
@@ -28,6 +29,7 @@ void ReportBuffer::appendDecimal(long long value) noexcept {
 
 void ReportBuffer::appendHex(std::uintptr_t value, int minDigits) noexcept {
   char digits[2 * sizeof value];
+  ULPX_ASSERT(minDigits <= static_cast<int>(sizeof digits), "no more digits than the value can have");
   std::size_t start = sizeof digits;
   int produced = 0;
   do {
