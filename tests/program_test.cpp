@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -389,6 +390,27 @@ TEST(Errors, ReadOnlyResultsFileKeepsItsContent) {
   expectReport(run, "runerr: severe (47): write to READONLY file, unit 1, file " + path + "\r\n",
                47);
   EXPECT_EQ(readFile(path), "old content\n");
+}
+
+// A new results file in a directory that the user may not write: the
+// refused access is the cause (9), not the missing file that the read-only
+// retry then finds, and nothing is created.
+TEST(Errors, NewFileInADirectoryTheUserMayNotWriteIsPermissionDenied) {
+  const bool root = geteuid() == 0;
+  if (root && access("/usr/bin/setpriv", X_OK) != 0)
+    GTEST_SKIP() << "running as root, and setpriv is needed to drop privileges";
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);  // no one but root may write it
+  RunOptions nobody;
+  nobody.asNobody = root;
+  RunResult run = runProgram(dir.path(), "new\n1 1 1\nn\n", nobody);
+  chmod(dir.path().c_str(), 0755);  // so that the directory can be cleaned up
+  expectReport(run,
+               "runerr: severe (9): permission to access file denied, unit 1, file " + dir.file("new.rez") +
+                   "\r\n",
+               9);
+  EXPECT_EQ(run.out, namePrompt);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "something was created in " << dir.path();
 }
 
 TEST(Errors, FullDeviceGivesTheSystemErrorLineThenWriteError) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +23,7 @@
 #include <unistd.h>
 
 #include "tests/support/output_testing.h"
+#include "textio/open_refusal.h"
 #include "textio/units.h"
 
 using namespace outputtest;
@@ -215,6 +217,30 @@ TEST(ResultsFile, OpenFailuresGiveTheirMessageNumbers) {
   }
 }
 
+// The message for each pair of refusals (read-write open, read-only retry;
+// 0: no retry): the retry's error never hides the first refusal's cause.
+TEST(ResultsFile, RefusalPairsGiveTheFirstRefusalsCause) {
+  struct Case {
+    int first, retry;
+    int message, osError;
+  };
+  const Case cases[] = {
+      {ENOENT, 0, 29, 0},        {ENOTDIR, 0, 29, 0},       {EISDIR, 0, 43, 0},
+      {ENAMETOOLONG, 0, 43, 0},  {ENXIO, 0, 42, 0},         {EMFILE, 0, 30, EMFILE},
+      {EACCES, ENOENT, 9, 0},    {EACCES, ENOTDIR, 9, 0},   {EACCES, EACCES, 9, 0},
+      {EACCES, EMFILE, 9, 0},    {EPERM, ENOENT, 9, 0},     {EROFS, ENOENT, 9, 0},
+      {EROFS, EIO, 9, 0},        {ETXTBSY, EACCES, 9, 0},   {ETXTBSY, ENOENT, 30, ETXTBSY},
+      {EBUSY, ENOENT, 30, EBUSY}, {EBUSY, EMFILE, 30, EBUSY},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(strerrorname_np(c.first)) + " then " + (c.retry ? strerrorname_np(c.retry) : "no retry"));
+    textio::Condition refused = textio::openRefusal(c.first, c.retry);
+    EXPECT_EQ(refused.message, c.message);
+    EXPECT_EQ(refused.unit, resultsUnit);
+    EXPECT_EQ(refused.osError, c.osError);
+  }
+}
+
 TEST(ResultsFile, TooManyOpenFilesGives30WithErrno) {
   TempDir dir;
   ChildResult r = inChild([&] {
@@ -263,6 +289,40 @@ TEST(ResultsFile, UnreadableFileAsNonRootGives9) {
   if (r.said == "no-privilege-drop") GTEST_SKIP() << "cannot become user 65534 here";
   EXPECT_EQ(r.said, "9");
   EXPECT_EQ(readFile(path), "old\r\n");
+}
+
+// A new results file that an unprivileged user may not create: the
+// read-write open is refused for access, and the read-only retry that
+// follows finds no such file (or is refused again).  The refusal is the
+// cause, so the report is 9, never "file not found"; nothing is created.
+TEST(ResultsFile, NewFileWhereCreatingIsRefusedAsNonRootGives9AndCreatesNothing) {
+  struct Case {
+    const char* what;
+    const char* directoryMode;  // of the directory the file would go in
+    const char* name;           // the file, relative to the test's directory
+  };
+  const Case cases[] = {
+      {"a directory the user may not write (EACCES, then ENOENT)", "0755", "x.rez"},
+      {"below a directory the user may not search (EACCES, then EACCES)", "0700", "closed/x.rez"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::string inner = std::string(c.name).find('/') != std::string::npos ? dir / "closed" : dir.path();
+    if (inner != dir.path()) mkdir(inner.c_str(), 0755);
+    chmod(dir.path().c_str(), 0755);
+    chmod(inner.c_str(), static_cast<mode_t>(std::strtol(c.directoryMode, nullptr, 8)));
+    std::string path = dir / c.name;
+    ChildResult r = inChild([&] {
+      if (!becomeNobody()) return std::string("no-privilege-drop");
+      std::string said = describe(openResults(name260(path)));
+      said += " " + std::string(textio::unitName(resultsUnit));
+      return said + " " + put("x");
+    });
+    if (r.said == "no-privilege-drop") GTEST_SKIP() << "cannot become user 65534 here";
+    EXPECT_EQ(r.said, "9 " + path + " 38/EBADF");
+    EXPECT_TRUE(std::filesystem::is_empty(inner)) << "something was created in " << inner;
+  }
 }
 
 // A file that another process holds for writing (here: a program being

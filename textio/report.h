@@ -38,7 +38,8 @@ class ReportBuffer {
  public:
   void append(std::string_view text) noexcept;
   void appendDecimal(long long value) noexcept;
-  // At least `minDigits` upper-case hexadecimal digits.
+  // At least `minDigits` (at most 2 * sizeof value) upper-case hexadecimal
+  // digits.
   void appendHex(std::uintptr_t value, int minDigits) noexcept;
   // The text cut to `width` and padded with blanks on the right (%-W.Ws)
   // or on the left (%W.Ws).
@@ -82,9 +83,8 @@ enum class ControlEvent : std::uint8_t { interrupt, breakKey, windowClose };
 
 // Blocks the interrupt, quit, hang-up and termination signals in the
 // calling thread and hands them to a thread of their own, which reports
-// them and ends the run; ignores SIGPIPE so that a closed output becomes a
-// write error.  Called once, before any other thread exists and before the
-// first statement.
+// them and ends the run.  Called once, before any other thread exists and
+// before the first statement.  (SIGPIPE is setUpUnits' business.)
 void installConsoleControlHandler();
 
 }  // namespace textio

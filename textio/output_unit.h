@@ -1,0 +1,57 @@
+// The state of an output unit, shared by the unit table, the write path and
+// the results-file open.  Internal to the unit files; callers use units.h.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include <sys/types.h>
+
+#include "textio/condition.h"
+#include "textio/record_buffer.h"
+
+namespace textio {
+
+inline constexpr std::size_t maxNameLength = 256;
+inline constexpr int noDescriptor = -1;
+
+// The state of an output unit.  The descriptor is atomic because the console
+// control thread may close the results file while the program's thread is
+// writing; `writing` lets the closing thread wait for a record in flight.
+// Records are written by the program's thread alone, so a flag serves where
+// a count of writers would be needed otherwise.
+struct OutputUnit {
+  OutputUnit(std::int32_t number, int fd) noexcept : number(number), fd(fd) {}
+  std::int32_t number;
+  std::atomic<int> fd;
+  std::atomic<bool> writing{false};
+  RecordBuffer buffer;
+  bool recordOpen = false;
+  bool truncatePending = false;
+  bool readOnly = false;
+  // A results file that is a regular file is written at positions that the
+  // unit keeps itself: with the console control thread running, a write at
+  // the descriptor's own file position costs the kernel a lock of that
+  // position on every record, which a positioned write does without.
+  bool positioned = false;
+  off_t offset = 0;  // where the next record goes, when positioned
+  // The results file's name for reports: the bytes are filled in before the
+  // length is published, so a report from the other thread sees a whole name.
+  char name[maxNameLength + 1] = {};
+  std::atomic<std::size_t> nameLength{0};
+};
+
+// The two output units, defined with the unit table (units.cpp).
+extern OutputUnit consoleOutput;
+extern OutputUnit resultsFile;
+
+// The unit's state for output unit -1 or 1; null for any other number.  In
+// line: every record looks its unit up.
+inline OutputUnit* outputUnit(std::int32_t unit) noexcept {
+  if (unit == consoleOutputUnit) return &consoleOutput;
+  if (unit == resultsUnit) return &resultsFile;
+  return nullptr;
+}
+
+}  // namespace textio

@@ -1,0 +1,23 @@
+// The one end-of-run guard of the I/O layer (see run_end.h).
+#include "textio/run_end.h"
+
+#include <unistd.h>
+
+namespace textio {
+
+namespace detail {
+std::atomic<bool> runEndClaimed{false};
+thread_local bool runEndClaimedHere = false;
+}  // namespace detail
+
+void claimRunEnd() noexcept {
+  if (detail::runEndClaimedHere) return;
+  if (detail::runEndClaimed.exchange(true)) parkForGood();
+  detail::runEndClaimedHere = true;
+}
+
+void parkForGood() noexcept {
+  for (;;) pause();
+}
+
+}  // namespace textio
