@@ -3,8 +3,11 @@
 // (textio/format_control.h: groups, repeats, reversion, the colon, where
 // the statement stops) runs once in the compiler; at run time only the fields, the tabs and the record ends
 // remain, in order, with no descriptor dispatch and no statement state.
-// The interpreter of textio/formatted.h stays the path for every other
-// statement; both write their fields through textio/formatted_fields.h.
+// Literals that follow one another are joined into one copy, and the texts
+// of narrow numeric fields are reused when the same value comes again under
+// the same request (textio/formatted_reuse.h).  The interpreter of
+// textio/formatted.h stays the path for every other statement; both write
+// their fields through textio/formatted_fields.h.
 //
 //   constexpr Format probeLine = descriptors::format({descriptors::A(), descriptors::P(1),
 //                                                     descriptors::G(14, 7), descriptors::dollar()});
@@ -22,6 +25,8 @@
 #include "textio/format_control.h"
 #include "textio/formatted.h"
 #include "textio/formatted_fields.h"
+#include "textio/formatted_reuse.h"
+#include "textio/output_unit.h"
 #include "textio/units.h"
 
 namespace textio {
@@ -30,7 +35,7 @@ namespace compiled {
 
 // One thing the statement does at run time, in the order it does it.
 enum class StepKind : std::uint8_t {
-  literal,         // the descriptor's text
+  literal,         // characters of the plan's text: one literal or several in a row
   tab,             // the descriptor's column
   recordEnd,       // finish the record, go on with the next
   noTerminator,    // the record is left open
@@ -47,17 +52,32 @@ struct Step {
   std::uint16_t item = 0;  // the item, for data fields
   std::int8_t scale = 0;
   std::int16_t message = 0;
+  std::uint16_t textStart = 0;  // a literal's characters in the plan's text
+  std::uint16_t textLength = 0;
 };
 
 inline constexpr std::size_t maxSteps = 1024;
+inline constexpr std::size_t maxText = 4096;
 
-template <std::size_t N>
+template <std::size_t N, std::size_t T>
 struct Plan {
   std::array<Step, N> steps{};
   std::size_t count = 0;
+  std::array<char, T> text{};
+  std::size_t textCount = 0;
   constexpr void add(Step s) {
     if (count == N) throw "a compiled statement needs at most 1024 steps";
     steps[count++] = s;
+  }
+  // A literal's characters go to the text; right after another literal
+  // they extend its step, since the second copy would start where the
+  // first one ends.
+  constexpr void addLiteral(std::uint16_t at, const char* chars, std::size_t length) {
+    if (length > T - textCount) throw "a compiled statement holds at most 4096 literal characters";
+    const bool joins = count > 0 && steps[count - 1].kind == StepKind::literal;
+    if (!joins) add(Step{StepKind::literal, at, 0, 0, 0, static_cast<std::uint16_t>(textCount), 0});
+    for (std::size_t i = 0; i < length; ++i) text[textCount++] = chars[i];
+    steps[count - 1].textLength = static_cast<std::uint16_t>(steps[count - 1].textLength + length);
   }
 };
 
@@ -80,15 +100,19 @@ constexpr StepKind fieldStep(DescriptorKind field) {
 // The steps of a whole statement whose items are all given, at build time:
 // format control up to the statement's end or the condition that ends it.
 template <std::size_t N>
-consteval Plan<maxSteps> planStatement(const Format& format, const std::array<ItemRef::Kind, N>& kinds) {
-  Plan<maxSteps> plan;
+consteval Plan<maxSteps, maxText> planStatement(const Format& format, const std::array<ItemRef::Kind, N>& kinds) {
+  Plan<maxSteps, maxText> plan;
   FormatControl control(format);
   std::size_t item = 0;
   for (;;) {
     const ControlStep next = control.next(item < N);
     const auto at = static_cast<std::uint16_t>(next.at);
     switch (next.event) {
-      case ControlEvent::literal: plan.add(Step{StepKind::literal, at}); break;
+      case ControlEvent::literal: {
+        const Descriptor& d = format.descriptors[next.at];
+        plan.addLiteral(at, d.text, d.textLength);
+        break;
+      }
       case ControlEvent::tab: plan.add(Step{StepKind::tab, at}); break;
       case ControlEvent::recordEnd: plan.add(Step{StepKind::recordEnd, at}); break;
       case ControlEvent::noTerminator: plan.add(Step{StepKind::noTerminator, at}); break;
@@ -115,9 +139,12 @@ consteval Plan<maxSteps> planStatement(const Format& format, const std::array<It
 // The plan cut to its length, so that only its steps are instantiated.
 template <const Format& F, ItemRef::Kind... Kinds>
 consteval auto exactPlan() {
-  constexpr Plan<maxSteps> full = planStatement(F, std::array<ItemRef::Kind, sizeof...(Kinds)>{Kinds...});
-  Plan<full.count> plan;
+  constexpr Plan<maxSteps, maxText> full =
+      planStatement(F, std::array<ItemRef::Kind, sizeof...(Kinds)>{Kinds...});
+  Plan<full.count, full.textCount> plan;
   for (std::size_t i = 0; i < full.count; ++i) plan.add(full.steps[i]);
+  for (std::size_t i = 0; i < full.textCount; ++i) plan.text[i] = full.text[i];
+  plan.textCount = full.textCount;
   return plan;
 }
 
@@ -142,16 +169,47 @@ constexpr ItemRef::Kind itemKindOf() {
   }
 }
 
-template <const Format& F, Step S, typename Items>
-inline Condition runStep(std::int32_t unit, RecordBuffer& record, const Items& items) noexcept {
+// A real field whose request is known here: narrow ones through the cache
+// of their request.
+template <RealFieldSpec Request>
+inline Condition realFieldOf(std::int32_t unit, RecordBuffer& record, const Descriptor& d, float value) noexcept {
+  if constexpr (Request.width > reuse::maxReusedWidth) {
+    return fields::realField(unit, record, d, value, Request.scale);
+  } else {
+    constexpr auto width = static_cast<std::size_t>(Request.width);
+    if (!makeRoom(record, width)) return fields::unitCondition(unit, fields::recordOverflow);
+    reuse::editRealReusing<Request>(value, record.data + record.position);
+    advance(record, width);
+    return {};
+  }
+}
+
+// An integer field, its width fixed or asked of the program now; narrow
+// ones through the cache.
+inline Condition integerFieldOf(std::int32_t unit, RecordBuffer& record, const Descriptor& d,
+                                std::int32_t value) noexcept {
+  const std::int32_t width = fields::integerWidth(d);
+  if (!fields::allowedWidth(width)) return fields::unitCondition(unit, fields::badRunTimeWidth);
+  if (width == 0 || width > reuse::maxReusedWidth) return fields::integerField(unit, record, width, value);
+  const auto length = static_cast<std::size_t>(width);
+  if (!makeRoom(record, length)) return fields::unitCondition(unit, fields::recordOverflow);
+  reuse::editIntegerReusing(value, width, record.data + record.position);
+  advance(record, length);
+  return {};
+}
+
+template <const Format& F, const auto& plan, std::size_t I, typename Items>
+inline Condition runStep(std::int32_t unit, OutputUnit& target, const Items& items) noexcept {
+  constexpr Step S = plan.steps[I];
   constexpr const Descriptor& d = F.descriptors[S.at];
+  RecordBuffer& record = target.buffer;
   if constexpr (S.kind == StepKind::literal) {
-    return fields::place(unit, record, d.text, d.textLength);
+    return fields::place(unit, record, plan.text.data() + S.textStart, S.textLength);
   } else if constexpr (S.kind == StepKind::tab) {
     fields::tabTo(record, d);
     return {};
   } else if constexpr (S.kind == StepKind::recordEnd || S.kind == StepKind::end) {
-    return finishRecord(unit, record);
+    return finishOwnRecord(target);
   } else if constexpr (S.kind == StepKind::noTerminator) {
     record.noTerminator = true;
     return {};
@@ -159,9 +217,10 @@ inline Condition runStep(std::int32_t unit, RecordBuffer& record, const Items& i
     const std::string_view text = std::get<S.item>(items);
     return fields::place(unit, record, text.data(), text.size());
   } else if constexpr (S.kind == StepKind::realField) {
-    return fields::realField(unit, record, d, std::get<S.item>(items), S.scale);
+    constexpr RealFieldSpec request{d.width, d.digits, d.exponentDigits, S.scale, true};
+    return realFieldOf<request>(unit, record, d, std::get<S.item>(items));
   } else if constexpr (S.kind == StepKind::integerField) {
-    return fields::integerFieldOf(unit, record, d, std::get<S.item>(items));
+    return integerFieldOf(unit, record, d, std::get<S.item>(items));
   } else {
     return fields::unitCondition(unit, S.message);
   }
@@ -169,10 +228,10 @@ inline Condition runStep(std::int32_t unit, RecordBuffer& record, const Items& i
 
 // The steps in order; the first condition ends the statement.
 template <const Format& F, const auto& plan, typename Items, std::size_t... I>
-inline Condition runPlan(std::int32_t unit, RecordBuffer& record, const Items& items,
+inline Condition runPlan(std::int32_t unit, OutputUnit& target, const Items& items,
                          std::index_sequence<I...>) noexcept {
   Condition condition;
-  static_cast<void>((!(condition = runStep<F, plan.steps[I]>(unit, record, items)) && ...));
+  static_cast<void>((!(condition = runStep<F, plan, I>(unit, target, items)) && ...));
   return condition;
 }
 
@@ -184,10 +243,11 @@ inline Condition runPlan(std::int32_t unit, RecordBuffer& record, const Items& i
 template <const Format& F, typename... Items>
 Condition compiledWrite(std::int32_t unit, const Items&... items) noexcept {
   constexpr const auto& plan = compiled::statementPlan<F, compiled::itemKindOf<compiled::ItemOf<Items>>()...>;
-  RecordBuffer* record = recordBuffer(unit);
+  OutputUnit* target = outputUnit(unit);
+  RecordBuffer* record = target != nullptr ? ownRecord(*target) : nullptr;
   if (record == nullptr) return fields::unitCondition(unit, fields::recordOverflow);
   beginRecord(*record);
-  return compiled::runPlan<F, plan>(unit, *record, std::tuple<compiled::ItemOf<Items>...>(items...),
+  return compiled::runPlan<F, plan>(unit, *target, std::tuple<compiled::ItemOf<Items>...>(items...),
                                     std::make_index_sequence<plan.count>{});
 }
 

@@ -60,12 +60,18 @@ inline Condition integerField(std::int32_t unit, RecordBuffer& record, std::int3
   return {};
 }
 
-// Iw with w fixed or asked of the program at this moment: the item is being
-// transferred now.
+// The w of Iw, fixed or asked of the program at this moment: the item is
+// being transferred now.
+inline std::int32_t integerWidth(const Descriptor& d) noexcept {
+  return d.widthSource != nullptr ? d.widthSource() : d.width;
+}
+
+inline bool allowedWidth(std::int32_t width) noexcept { return width >= 0 && width <= maxRunTimeWidth; }
+
 inline Condition integerFieldOf(std::int32_t unit, RecordBuffer& record, const Descriptor& d,
                                 std::int32_t value) noexcept {
-  const std::int32_t width = d.widthSource != nullptr ? d.widthSource() : d.width;
-  if (width < 0 || width > maxRunTimeWidth) return unitCondition(unit, badRunTimeWidth);
+  const std::int32_t width = integerWidth(d);
+  if (!allowedWidth(width)) return unitCondition(unit, badRunTimeWidth);
   return integerField(unit, record, width, value);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "textio/numedit.h"
+#include "textio/output_unit.h"
 #include "textio/units.h"
 
 namespace textio {
@@ -26,7 +27,8 @@ Condition placeOnLine(ListWriteState& state, RecordBuffer& record, const char* c
 }
 
 Condition placeBlank(ListWriteState& state, RecordBuffer& record) noexcept {
-  return placeOnLine(state, record, " ", 1);
+  static constexpr char blank = ' ';
+  return placeOnLine(state, record, &blank, 1);
 }
 
 void startRecord(ListWriteState& state, RecordBuffer& record) noexcept {
@@ -40,7 +42,7 @@ void startRecord(ListWriteState& state, RecordBuffer& record) noexcept {
 Condition finishLine(ListWriteState& state, RecordBuffer& record) noexcept {
   record.highWater = static_cast<std::size_t>(state.column);  // trailing blanks included
   record.noTerminator = false;
-  Condition c = finishRecord(state.unit, record);
+  Condition c = finishOwnRecord(*state.target);
   startRecord(state, record);
   return c;
 }
@@ -52,7 +54,9 @@ Condition remember(ListWriteState& state, Condition c) noexcept {
 }
 
 RecordBuffer* recordOf(ListWriteState& state) noexcept {
-  if (state.record == nullptr) state.record = recordBuffer(state.unit);
+  if (state.record != nullptr) return state.record;
+  state.target = outputUnit(state.unit);
+  if (state.target != nullptr) state.record = ownRecord(*state.target);
   if (state.record == nullptr) remember(state, {recordOverflow, state.unit, 0});
   return state.record;
 }

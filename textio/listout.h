@@ -8,6 +8,7 @@
 
 namespace textio {
 
+struct OutputUnit;
 struct RecordBuffer;
 
 // The state of one list-directed output statement.
@@ -18,7 +19,8 @@ struct ListWriteState {
   bool leadingBlankPending = true;
   enum class Kind : std::uint8_t { none, character, numeric } previousKind = Kind::none;
   Condition condition;  // the first condition met; later calls do nothing
-  RecordBuffer* record = nullptr;  // the unit's record buffer, found when the statement starts
+  OutputUnit* target = nullptr;    // the unit's state and record buffer, found when the statement starts
+  RecordBuffer* record = nullptr;
 };
 
 ListWriteState beginListWrite(std::int32_t unit);

@@ -1,5 +1,6 @@
-// The state of an output unit, shared by the unit table, the write path and
-// the results-file open.  Internal to the unit files; callers use units.h.
+// The state of an output unit, shared by the unit table, the write path,
+// the results-file open and the compiled formats.  Internal to the I/O
+// layer; callers use units.h.
 #pragma once
 
 #include <atomic>
@@ -53,5 +54,18 @@ inline OutputUnit* outputUnit(std::int32_t unit) noexcept {
   if (unit == resultsUnit) return &resultsFile;
   return nullptr;
 }
+
+// The unit's record buffer, given its first allocation on first use; null
+// when the memory cannot be had.  In line: every compiled statement asks.
+inline RecordBuffer* ownRecord(OutputUnit& unit) noexcept {
+  RecordBuffer& record = unit.buffer;
+  if (record.data == nullptr && !allocateRecord(record)) return nullptr;
+  return &record;
+}
+
+// Writes the record of the unit's own buffer as finishRecord does (its
+// CR LF, unless it is left open, in the buffer's spare bytes; one system
+// call) and begins the next record.
+Condition finishOwnRecord(OutputUnit& unit) noexcept;
 
 }  // namespace textio

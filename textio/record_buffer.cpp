@@ -6,10 +6,6 @@
 #include <cstdlib>
 
 namespace textio {
-namespace {
-constexpr std::size_t defaultRecordLength = 132;
-}  // namespace
-
 bool allocateRecord(RecordBuffer& record) noexcept {
   ULPX_ASSERT(record.data == nullptr, "only an empty buffer gets a first allocation");
   auto* data = static_cast<char*>(std::malloc(defaultRecordLength + spareForTerminator));
@@ -17,11 +13,6 @@ bool allocateRecord(RecordBuffer& record) noexcept {
   std::memset(data, ' ', defaultRecordLength + spareForTerminator);
   record = RecordBuffer{data, defaultRecordLength, 0, 0, false};
   return true;
-}
-
-void blankUsedPart(RecordBuffer& record) noexcept {
-  // Everything beyond the high-water mark is blank already.
-  std::memset(record.data, ' ', record.highWater);
 }
 
 bool growRecord(RecordBuffer& record, std::size_t length) noexcept {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "textio/check.h"
@@ -30,13 +31,36 @@ inline constexpr std::size_t spareForTerminator = 2;
 // nominal record length.  False when the memory cannot be had.
 bool allocateRecord(RecordBuffer& record) noexcept;
 
+// The first allocation of a record buffer; a buffer only ever grows.
+inline constexpr std::size_t defaultRecordLength = 132;
+
+// The records of a sweep are short: blanking the first this many bytes
+// takes a few fixed stores, where a call of memset costs more than the
+// blanking itself.  Every buffer has them.
+inline constexpr std::size_t shortRecordBytes = 64;
+static_assert(2 * shortRecordBytes <= defaultRecordLength + spareForTerminator);
+
+// Blanks the first `length` bytes of the buffer, whose bytes from `length`
+// on are blank already; a short record is blanked with the fixed stores of
+// one or two whole short blocks.
+inline void blankFirst(RecordBuffer& record, std::size_t length) noexcept {
+  ULPX_ASSERT(length <= record.capacity + spareForTerminator, "only the buffer's own bytes are blanked");
+  ULPX_ASSERT(record.capacity >= defaultRecordLength, "a buffer is never below its first allocation");
+  if (length <= shortRecordBytes) {
+    std::memset(record.data, ' ', shortRecordBytes);
+  } else if (length <= 2 * shortRecordBytes) {
+    std::memset(record.data, ' ', 2 * shortRecordBytes);
+  } else {
+    std::memset(record.data, ' ', length);
+  }
+}
+
 // Starts a new record: the used part (start to high-water mark) is blanked,
 // position and high-water mark go to the start and the no-terminator mark
 // is cleared.  In line: it runs once per record, and mostly finds nothing
 // to blank, since finishing a record blanks it already.
-void blankUsedPart(RecordBuffer& record) noexcept;
 inline void beginRecord(RecordBuffer& record) noexcept {
-  if (record.highWater != 0) blankUsedPart(record);
+  if (record.highWater != 0) blankFirst(record, record.highWater);
   record.position = 0;
   record.highWater = 0;
   record.noTerminator = false;
@@ -65,11 +89,39 @@ inline void advance(RecordBuffer& record, std::size_t length) noexcept {
   if (record.position > record.highWater) record.highWater = record.position;
 }
 
+// Copies exactly `length` bytes to `to`, which the bytes do not overlap.
+// The texts of a record are mostly a few characters long, and memcpy with
+// a length known only at run time is a call: up to 16 bytes are copied
+// with two loads and two stores that may overlap each other.
+inline void copyShortText(char* to, const char* from, std::size_t length) noexcept {
+  if (length >= 8 && length <= 16) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + length - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + length - 8, &tail, 8);
+  } else if (length >= 4 && length < 8) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + length - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + length - 4, &tail, 4);
+  } else if (length > 16) {
+    std::memcpy(to, from, length);
+  } else if (length != 0) {
+    // 1 to 3 bytes: the first, the middle and the last cover them all.
+    const char first = from[0], middle = from[length / 2], last = from[length - 1];
+    to[0] = first;
+    to[length / 2] = middle;
+    to[length - 1] = last;
+  }
+}
+
 // Places `length` characters at the current position, advances the
 // position and raises the high-water mark.
 inline void placeCharacters(RecordBuffer& record, const char* chars, std::size_t length) noexcept {
   ULPX_ASSERT(hasRoom(record, length), "room must have been made for the characters");
-  if (length != 0) std::memcpy(record.data + record.position, chars, length);
+  copyShortText(record.data + record.position, chars, length);
   advance(record, length);
 }
 

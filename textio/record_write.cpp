@@ -48,20 +48,54 @@ struct Sink {
   off_t* offset;
 };
 
+#if defined(__x86_64__) && defined(__linux__)
+// A system call with four arguments made here, in line: the libc entry
+// point would add a call and the shuffle of six argument registers to each
+// record.  Returns what the kernel returns: a count, or -errno.
+long systemCall4(long number, long a, long b, long c, long d) noexcept {
+  long result;
+  register long fourth __asm__("r10") = d;
+  __asm__ volatile("syscall"
+                   : "=a"(result)
+                   : "0"(number), "D"(a), "S"(b), "d"(c), "r"(fourth)
+                   : "rcx", "r11", "memory");
+  return result;
+}
+#else
+long systemCall4(long number, long a, long b, long c, long d) noexcept {
+  const long result = syscall(number, a, b, c, d);
+  return result < 0 ? -errno : result;
+}
+#endif
+
 // write(2) without the bookkeeping of a cancellation point (two calls into
 // the threads library around every write, a good part of a record's user
-// time): no thread of this program is ever cancelled.  (syscall() is a
-// glibc facility; POSIX has no write that is not a cancellation point.)
-ssize_t writeSystemCall(Sink sink, const char* bytes, std::size_t length) noexcept {
+// time): no thread of this program is ever cancelled.  (POSIX has no write
+// that is not a cancellation point.)  Returns the count written or -errno.
+long rawWrite(Sink sink, const char* bytes, std::size_t length) noexcept {
+  const auto address = reinterpret_cast<long>(bytes);
+  const auto count = static_cast<long>(length);
   if (sink.offset != nullptr) {
 #if defined(__LP64__)
     // A 64-bit system passes the position as one argument.
-    return syscall(SYS_pwrite64, sink.fd, bytes, length, *sink.offset);
+    return systemCall4(SYS_pwrite64, sink.fd, address, count, *sink.offset);
 #else
-    return pwrite(sink.fd, bytes, length, *sink.offset);
+    const ssize_t result = pwrite(sink.fd, bytes, length, *sink.offset);
+    return result < 0 ? -errno : result;
 #endif
   }
-  return syscall(SYS_write, sink.fd, bytes, length);
+  return systemCall4(SYS_write, sink.fd, address, count, 0);
+}
+
+// The result of rawWrite as write(2) gives it: -1 with errno on failure.
+ssize_t asWriteResult(long result) noexcept {
+  if (result >= 0) return result;
+  errno = static_cast<int>(-result);
+  return -1;
+}
+
+ssize_t writeSystemCall(Sink sink, const char* bytes, std::size_t length) noexcept {
+  return asWriteResult(rawWrite(sink, bytes, length));
 }
 
 // Takes bytes that a write has placed off a positioned sink's position.
@@ -200,13 +234,15 @@ Condition writeOnConnectedUnit(OutputUnit& unit, bool leaveOpen, Write write) no
 // looks at this one, so one of the two sees the other (both are
 // sequentially consistent).  Withdrawing the announcement needs only to
 // come after the write: a release store.
+[[noreturn]] void leaveTheEndToTheOtherThread(OutputUnit& unit) noexcept {
+  unit.writing.store(false, std::memory_order_release);
+  parkForGood();
+}
+
 template <typename Write>
 Condition writeOnUnit(OutputUnit& unit, bool leaveOpen, Write write) noexcept {
   unit.writing.store(true);
-  if (anotherThreadEndsTheRun()) {
-    unit.writing.store(false, std::memory_order_release);
-    parkForGood();
-  }
+  if (anotherThreadEndsTheRun()) leaveTheEndToTheOtherThread(unit);
   Condition outcome = writeOnConnectedUnit(unit, leaveOpen, write);
   unit.writing.store(false, std::memory_order_release);
   return outcome;
@@ -221,15 +257,47 @@ Condition putRecord(std::int32_t unit, const char* chars, std::size_t length, bo
                      [&](Sink sink) { return writeRecord(*target, sink, chars, length, leaveOpen); });
 }
 
-// A record of the unit's own buffer takes CR LF in place and goes out in one
-// write; afterwards one blanking covers the record and its terminator.
-Condition finishRecord(std::int32_t unit, RecordBuffer& record) noexcept {
-  OutputUnit* target = outputUnit(unit);
-  if (target == nullptr || &target->buffer != &record) {
-    Condition outcome = putRecord(unit, record.data, record.highWater, record.noTerminator);
-    beginRecord(record);
-    return outcome;
+namespace {
+
+// The ways of a record that are not the usual one (below): the unit not
+// connected or read-only, the truncation after the first record, an empty
+// record, a write that the system did not take whole.  Out of line, so that
+// the usual way keeps its registers.
+[[gnu::cold, gnu::noinline]] Condition writeBytesSlowly(OutputUnit& unit, const char* bytes, std::size_t length,
+                                                        bool leaveOpen) noexcept {
+  return writeOnConnectedUnit(unit, leaveOpen, [&](Sink sink) { return writeAll(sink, bytes, length); });
+}
+
+[[gnu::cold, gnu::noinline]] Condition finishPartialWrite(OutputUnit& unit, Sink sink, const char* bytes,
+                                                          std::size_t length, ssize_t written,
+                                                          bool leaveOpen) noexcept {
+  if (int failure = finishWriting(sink, bytes, length, written)) return {38, unit.number, failure};
+  unit.recordOpen = leaveOpen;
+  return {};
+}
+
+// The usual way of a record, which writeOnConnectedUnit's checks would
+// pass: the unit connected and writable, nothing to truncate, and the
+// system taking the whole record with its first call.
+Condition writeBytes(OutputUnit& unit, const char* bytes, std::size_t length, bool leaveOpen) noexcept {
+  const int fd = unit.fd.load();
+  if (fd < 0 || unit.readOnly || unit.truncatePending || length == 0) {
+    return writeBytesSlowly(unit, bytes, length, leaveOpen);
   }
+  const Sink sink{fd, unit.positioned ? &unit.offset : nullptr};
+  const long written = rawWrite(sink, bytes, length);
+  if (written != static_cast<long>(length)) {
+    return finishPartialWrite(unit, sink, bytes, length, asWriteResult(written), leaveOpen);
+  }
+  advancePosition(sink, length);
+  unit.recordOpen = leaveOpen;
+  return {};
+}
+
+}  // namespace
+
+Condition finishOwnRecord(OutputUnit& unit) noexcept {
+  RecordBuffer& record = unit.buffer;
   ULPX_ASSERT(record.highWater <= record.capacity, "the record leaves the spare bytes free for CR LF");
   const bool leaveOpen = record.noTerminator;
   std::size_t length = record.highWater;
@@ -238,11 +306,23 @@ Condition finishRecord(std::int32_t unit, RecordBuffer& record) noexcept {
     std::memcpy(record.data + length, "\r\n", 2);
     length += 2;
   }
-  Condition outcome = writeOnUnit(*target, leaveOpen, [&](Sink sink) { return writeAll(sink, record.data, length); });
-  std::memset(record.data, ' ', length);
+  unit.writing.store(true);
+  if (anotherThreadEndsTheRun()) leaveTheEndToTheOtherThread(unit);
+  Condition outcome = writeBytes(unit, record.data, length, leaveOpen);
+  unit.writing.store(false, std::memory_order_release);
+  // One blanking covers the record and its terminator.
+  blankFirst(record, length);
   record.position = 0;
   record.highWater = 0;
   record.noTerminator = false;
+  return outcome;
+}
+
+Condition finishRecord(std::int32_t unit, RecordBuffer& record) noexcept {
+  OutputUnit* target = outputUnit(unit);
+  if (target != nullptr && &target->buffer == &record) return finishOwnRecord(*target);
+  Condition outcome = putRecord(unit, record.data, record.highWater, record.noTerminator);
+  beginRecord(record);
   return outcome;
 }
 

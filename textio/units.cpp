@@ -32,10 +32,7 @@ std::string_view unitName(std::int32_t unit) noexcept {
 
 RecordBuffer* recordBuffer(std::int32_t unit) noexcept {
   OutputUnit* target = outputUnit(unit);
-  if (target == nullptr) return nullptr;
-  RecordBuffer& record = target->buffer;
-  if (record.data == nullptr && !allocateRecord(record)) return nullptr;
-  return &record;
+  return target != nullptr ? ownRecord(*target) : nullptr;
 }
 
 void closeAllUnits() noexcept {
