@@ -42,11 +42,6 @@ constexpr ProbeTexts probeTexts[] = {
 
 const ProbeTexts& textsOf(Probe probe) noexcept { return probeTexts[static_cast<std::size_t>(probe)]; }
 
-Condition listBlank() {
-  textio::ListWriteState state = textio::beginListWrite(results);
-  return textio::endListWrite(state);
-}
-
 Condition listText(std::string_view chars) {
   textio::ListWriteState state = textio::beginListWrite(results);
   textio::putCharacterItem(state, chars.data(), chars.size());
@@ -90,7 +85,7 @@ Condition readRange(float& xStart, float& xEnd, float& xStep) {
 
 void stopAtZeroEnd() { textio::stopRun({}); }
 
-Condition writeBlankLine() { return listBlank(); }
+Condition writeBlankLine() { return textio::listWriteWithoutItems(results); }
 
 Condition writeSeparator() { return compiledWrite<layouts::separator>(results); }
 

@@ -146,4 +146,11 @@ Condition endListWrite(ListWriteState& state) {
   return remember(state, finishLine(state, *record));
 }
 
+// The statement in one call, so that its state never leaves this function
+// and the steps fold to placing the blank and finishing the record.
+Condition listWriteWithoutItems(std::int32_t unit) {
+  ListWriteState state = beginListWrite(unit);
+  return endListWrite(state);
+}
+
 }  // namespace textio

@@ -28,4 +28,7 @@ Condition putCharacterItem(ListWriteState& state, const char* chars, std::size_t
 Condition putSingleItem(ListWriteState& state, float value);
 Condition endListWrite(ListWriteState& state);
 
+// A whole statement without items: a record of one blank.
+Condition listWriteWithoutItems(std::int32_t unit);
+
 }  // namespace textio
