@@ -17,7 +17,6 @@ namespace textio {
 
 namespace {
 
-constexpr int controlEventMessage = 200;
 
 enum class ConsoleState { notTerminal, terminal, hungUp };
 
@@ -133,7 +132,7 @@ bool consoleClosedUnderneath(std::int32_t unit) noexcept {
 void reportControlEvent(ControlEvent event) {
   claimRunEnd();
   ReportBuffer buffer;
-  appendReportLine(buffer, controlEventMessage, 0, eventWord(event));
+  appendReportLine(buffer, message::controlEvent, 0, eventWord(event));
   appendTraceback(buffer);
   deliverReportAndEnd(buffer, eventStatus(event));
 }

@@ -46,7 +46,7 @@ struct Step {
   std::uint16_t at = 0;    // the descriptor
   std::uint16_t item = 0;  // the item, for data fields
   std::int8_t scale = 0;
-  std::int16_t message = 0;
+  message::Number message = message::none;
 };
 
 inline constexpr std::size_t maxSteps = 1024;
@@ -95,7 +95,7 @@ consteval Plan<maxSteps> planStatement(const Format& format, const std::array<It
       case ControlEvent::field: {
         const DescriptorKind field = format.descriptors[next.at].kind;
         if (!fits(field, kinds[item])) {
-          plan.add(Step{StepKind::fail, at, 0, 0, fields::formatTypeMismatch});
+          plan.add(Step{StepKind::fail, at, 0, 0, message::formatTypeMismatch});
           return plan;
         }
         plan.add(Step{fieldStep(field), at, static_cast<std::uint16_t>(item++), next.scale});
@@ -106,7 +106,7 @@ consteval Plan<maxSteps> planStatement(const Format& format, const std::array<It
         plan.add(Step{StepKind::end, at});
         return plan;
       case ControlEvent::noDataDescriptor:
-        plan.add(Step{StepKind::fail, at, 0, 0, fields::noDataDescriptorForItem});
+        plan.add(Step{StepKind::fail, at, 0, 0, message::noDataDescriptorForItem});
         return plan;
     }
   }
@@ -185,7 +185,7 @@ template <const Format& F, typename... Items>
 Condition compiledWrite(std::int32_t unit, const Items&... items) noexcept {
   constexpr const auto& plan = compiled::statementPlan<F, compiled::itemKindOf<compiled::ItemOf<Items>>()...>;
   RecordBuffer* record = recordBuffer(unit);
-  if (record == nullptr) return fields::unitCondition(unit, fields::recordOverflow);
+  if (record == nullptr) return fields::unitCondition(unit, message::recordOverflow);
   beginRecord(*record);
   return compiled::runPlan<F, plan>(unit, *record, std::tuple<compiled::ItemOf<Items>...>(items...),
                                     std::make_index_sequence<plan.count>{});
