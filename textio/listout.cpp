@@ -1,3 +1,4 @@
+// List-directed output: items laid out on lines of at most the unit's line length.
 #include "textio/listout.h"
 
 #include <algorithm>
