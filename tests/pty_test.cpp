@@ -54,13 +54,16 @@ enum class ErrorStream { file, terminal };
 // The program on the slave side of a fresh pseudo-terminal.
 class TerminalRun {
  public:
-  explicit TerminalRun(const TempDir& dir, ErrorStream errors = ErrorStream::file)
+  // Standard input is the terminal too unless `inputFile` names a file.
+  explicit TerminalRun(const TempDir& dir, ErrorStream errors = ErrorStream::file,
+                       const std::string& inputFile = {})
       : errPath_(dir.path() + ".stderr") {
     child_ = forkpty(&master_, nullptr, nullptr, nullptr);
     if (child_ == 0) {
       int err = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
       if (err < 0 || chdir(dir.path().c_str()) != 0) _exit(250);
       if (errors == ErrorStream::file) dup2(err, 2);
+      if (!inputFile.empty() && !redirectInput(inputFile)) _exit(250);
       execl(ULPX_PROGRAM, "ulpexplore", static_cast<char*>(nullptr));
       _exit(251);
     }
@@ -154,6 +157,11 @@ class TerminalRun {
   }
 
  private:
+  static bool redirectInput(const std::string& path) {
+    int in = open(path.c_str(), O_RDONLY);
+    return in >= 0 && dup2(in, 0) == 0;
+  }
+
   bool readSome(Clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return false;
@@ -489,6 +497,28 @@ TEST(Terminal, ControlEventInMidSweepReportsOnACleanLine) {
     EXPECT_EQ(screen.substr(reported - eraseLine.size(), eraseLine.size()), eraseLine) << screen;
     EXPECT_EQ(screen.find("\x1b[K", reported), std::string::npos) << screen;
   }
+}
+
+
+// Standard input from a file, standard output and the error stream on the
+// terminal: the prompts stand on the terminal's line without a typed line
+// after them, and a status line would overwrite them; none is drawn.
+TEST(Terminal, NoStatusLineOverPromptsOfARedirectedInput) {
+  TempDir dir;
+  PacedResults results(dir.file("long.rez"));
+  ASSERT_TRUE(results.ready());
+  const std::string input = dir.path() + ".input";
+  program::writeFile(input, "long\n" + longRange + "\nn\n");
+  TerminalRun run(dir, ErrorStream::terminal, input);
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.readUntil([&] { return results.received() >= PacedResults::twoSecondsWorth; }));
+  results.release();
+  ASSERT_TRUE(run.waitForLine(lastMessage));
+  EXPECT_EQ(run.screen().find('\x1b'), std::string::npos) << run.screen();
+  EXPECT_NE(run.screen().find(namePrompt + rangePrompt), std::string::npos) << run.screen();
+  run.type("k");
+  ASSERT_TRUE(run.waitForEnd());
+  unlink(input.c_str());
 }
 
 }  // namespace
