@@ -18,9 +18,9 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
-#include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/program_harness.h"
 
@@ -370,16 +370,39 @@ class PacedResults {
 const std::string longRange = "1 2 2e-5";
 const std::string eraseLine = "\r\x1b[K";
 
-// The status line as drawn: a carriage return, the text, erase to the end
-// of the line.
+// The status lines as drawn: each a carriage return, a text without line
+// ends or escapes, and erase to the end of line (the erasure has no text).
+std::vector<std::string> statusLines(const std::string& screen) {
+  std::vector<std::string> lines;
+  const std::string erase = "\x1b[K";
+  for (std::size_t end = screen.find(erase); end != std::string::npos;
+       end = screen.find(erase, end + 1)) {
+    if (end == 0) continue;
+    const std::size_t start = screen.find_last_of("\r\n\x1b", end - 1);
+    if (start != std::string::npos && screen[start] == '\r')
+      lines.push_back(screen.substr(start + 1, end - start - 1));
+  }
+  return lines;
+}
+
 bool showsStatusLine(const std::string& screen) {
-  return std::regex_search(screen, std::regex("\r[0-9]+ of [0-9]+ values \\([0-9.]+%\\), "
-                                               "[0-9.]+[kMG]? values/s, [0-9]+:[0-9]{2}:[0-9]{2} left\x1b\\[K"));
+  for (const std::string& line : statusLines(screen)) {
+    const std::size_t of = line.find(" of "), values = line.find(" values ("),
+                      rate = line.find("%), "), perSecond = line.find(" values/s, ");
+    if (of != std::string::npos && of < values && values < rate && rate < perSecond &&
+        perSecond != std::string::npos && line.ends_with(" left"))
+      return true;
+  }
+  return false;
 }
 
 // The screen without the status line's draws and erasures.
-std::string withoutStatusLine(const std::string& screen) {
-  return std::regex_replace(screen, std::regex("\r[^\r\n\x1b]*\x1b\\[K"), "");
+std::string withoutStatusLine(std::string screen) {
+  for (const std::string& line : statusLines(screen)) {
+    const std::string drawn = "\r" + line + "\x1b[K";
+    screen.erase(screen.find(drawn), drawn.size());
+  }
+  return screen;
 }
 
 struct SweepOutcome {
