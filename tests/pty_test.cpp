@@ -544,4 +544,22 @@ TEST(Terminal, NoStatusLineOverPromptsOfARedirectedInput) {
   unlink(input.c_str());
 }
 
+
+// A termination request in the middle of a sweep ends the process without a
+// report, but not with the line left standing for the shell's prompt.
+TEST(Terminal, TerminationInMidSweepErasesTheStatusLine) {
+  TempDir dir;
+  PacedResults results(dir.file("long.rez"));
+  ASSERT_TRUE(results.ready());
+  TerminalRun run(dir, ErrorStream::terminal);
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(answer(run, namePrompt, "long\r"));
+  ASSERT_TRUE(answer(run, rangePrompt, longRange + "\r"));
+  ASSERT_TRUE(run.readUntil([&] { return showsStatusLine(run.screen()); }));
+  kill(run.pid(), SIGTERM);
+  ASSERT_TRUE(run.waitForEnd());
+  EXPECT_TRUE(WIFSIGNALED(run.status()) && WTERMSIG(run.status()) == SIGTERM) << run.status();
+  EXPECT_TRUE(run.screen().ends_with(eraseLine)) << run.screen();
+}
+
 }  // namespace
