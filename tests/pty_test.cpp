@@ -434,7 +434,8 @@ void runLongSweep(ErrorStream errors, SweepOutcome& outcome) {
   ASSERT_TRUE(run.waitForLine(lastMessage));
   // The screen up to the last message: the echo of the key that ends the
   // wait depends on when the program turned echo off.
-  const std::string screen = run.screen().substr(0, run.screen().find(lastMessage) + lastMessage.size());
+  const std::string screen =
+      run.screen().substr(0, run.screen().find(lastMessage) + lastMessage.size());
   run.type("k");
   ASSERT_TRUE(run.waitForEnd());
   outcome = {screen, run.err(), results.bytes(), run.status()};
@@ -454,7 +455,8 @@ TEST(Terminal, LongSweepShowsTheStatusLineAndErasesItBeforeTheQuestion) {
   const std::size_t erased = shown.screen.rfind(eraseLine, asked);
   ASSERT_NE(erased, std::string::npos) << shown.screen;
   // Only line ends between the erasure and the question; no draw after it.
-  const std::string between = shown.screen.substr(erased + eraseLine.size(), asked - erased - eraseLine.size());
+  const std::size_t afterErasure = erased + eraseLine.size();
+  const std::string between = shown.screen.substr(afterErasure, asked - afterErasure);
   EXPECT_EQ(between.find_first_not_of("\r\n"), std::string::npos) << between;
   EXPECT_EQ(shown.screen.find('\x1b', asked), std::string::npos);
 

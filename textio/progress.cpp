@@ -72,7 +72,9 @@ std::int64_t monotonicNow() noexcept {
 // to a line of its own; when standard output is redirected, no prompt stands
 // on the terminal.  Otherwise (a terminal showing prompts that nobody typed
 // after) the line would overwrite the prompts and its erasure wipe them.
-bool cursorOnLineOfItsOwn() noexcept { return isatty(STDIN_FILENO) == 1 || isatty(STDOUT_FILENO) != 1; }
+bool cursorOnLineOfItsOwn() noexcept {
+  return isatty(STDIN_FILENO) == 1 || isatty(STDOUT_FILENO) != 1;
+}
 
 // The text cut to one column less than the terminal's width: a line that
 // wrapped could not be redrawn in place by a carriage return.
@@ -159,7 +161,8 @@ void ProgressText::appendTimeLeft(std::int64_t left, std::int64_t done,
   }
   // left * elapsed can pass 2^63 for a slow sweep of many values.
   using Wide = unsigned __int128;
-  const Wide nanoseconds = static_cast<Wide>(left) * static_cast<Wide>(elapsed) / static_cast<Wide>(done);
+  const Wide nanoseconds =
+      static_cast<Wide>(left) * static_cast<Wide>(elapsed) / static_cast<Wide>(done);
   const auto seconds = static_cast<std::int64_t>((nanoseconds + 999'999'999) / 1'000'000'000);
   const std::int64_t minutes = seconds / 60 % 60;
   appendNumber(seconds / 3600);
