@@ -405,6 +405,28 @@ std::string withoutStatusLine(std::string screen) {
   return screen;
 }
 
+// Starts the long range: the file name long, then the range.
+void answerLongRange(TerminalRun& run) {
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(answer(run, namePrompt, "long\r"));
+  ASSERT_TRUE(answer(run, rangePrompt, longRange + "\r"));
+}
+
+// The long range on a terminal error stream with its results held back at
+// the pace: once the status line shows, the sweep is still under way.
+struct SweepUnderWay {
+  TempDir dir;
+  PacedResults results{dir.file("long.rez")};
+  TerminalRun run{dir, ErrorStream::terminal};
+};
+
+void reachStatusLine(SweepUnderWay& sweep) {
+  ASSERT_TRUE(sweep.results.ready());
+  ASSERT_NO_FATAL_FAILURE(answerLongRange(sweep.run));
+  TerminalRun& run = sweep.run;
+  ASSERT_TRUE(run.readUntil([&] { return showsStatusLine(run.screen()); })) << run.screen();
+}
+
 struct SweepOutcome {
   std::string screen;
   std::string err;     // the error stream when it went to a file
@@ -421,9 +443,7 @@ void runLongSweep(ErrorStream errors, SweepOutcome& outcome) {
   PacedResults results(dir.file("long.rez"));
   ASSERT_TRUE(results.ready());
   TerminalRun run(dir, errors);
-  ASSERT_TRUE(run.started());
-  ASSERT_TRUE(answer(run, namePrompt, "long\r"));
-  ASSERT_TRUE(answer(run, rangePrompt, longRange + "\r"));
+  ASSERT_NO_FATAL_FAILURE(answerLongRange(run));
   if (errors == ErrorStream::terminal) {
     ASSERT_TRUE(run.readUntil([&] { return showsStatusLine(run.screen()); })) << run.screen();
   } else {
@@ -498,14 +518,9 @@ TEST(Terminal, ControlEventInMidSweepReportsOnACleanLine) {
   };
   for (const MidSweepCase& c : cases) {
     SCOPED_TRACE(c.word);
-    TempDir dir;
-    PacedResults results(dir.file("long.rez"));
-    ASSERT_TRUE(results.ready());
-    TerminalRun run(dir, ErrorStream::terminal);
-    ASSERT_TRUE(run.started());
-    ASSERT_TRUE(answer(run, namePrompt, "long\r"));
-    ASSERT_TRUE(answer(run, rangePrompt, longRange + "\r"));
-    ASSERT_TRUE(run.readUntil([&] { return showsStatusLine(run.screen()); }));
+    SweepUnderWay sweep;
+    ASSERT_NO_FATAL_FAILURE(reachStatusLine(sweep));
+    TerminalRun& run = sweep.run;
     if (c.keys != nullptr) {
       run.type(c.keys);
     } else {
@@ -550,14 +565,9 @@ TEST(Terminal, NoStatusLineOverPromptsOfARedirectedInput) {
 // A termination request in the middle of a sweep ends the process without a
 // report, but not with the line left standing for the shell's prompt.
 TEST(Terminal, TerminationInMidSweepErasesTheStatusLine) {
-  TempDir dir;
-  PacedResults results(dir.file("long.rez"));
-  ASSERT_TRUE(results.ready());
-  TerminalRun run(dir, ErrorStream::terminal);
-  ASSERT_TRUE(run.started());
-  ASSERT_TRUE(answer(run, namePrompt, "long\r"));
-  ASSERT_TRUE(answer(run, rangePrompt, longRange + "\r"));
-  ASSERT_TRUE(run.readUntil([&] { return showsStatusLine(run.screen()); }));
+  SweepUnderWay sweep;
+  ASSERT_NO_FATAL_FAILURE(reachStatusLine(sweep));
+  TerminalRun& run = sweep.run;
   kill(run.pid(), SIGTERM);
   ASSERT_TRUE(run.waitForEnd());
   EXPECT_TRUE(WIFSIGNALED(run.status()) && WTERMSIG(run.status()) == SIGTERM) << run.status();
