@@ -3,16 +3,18 @@
 #include "textio/progress.h"
 
 #include <sys/ioctl.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <initializer_list>
 
 #include "textio/check.h"
+#include "textio/record_write.h"
 
 namespace textio {
 
@@ -33,14 +35,16 @@ constexpr std::string_view eraseLine = "\r\x1b[K";
 // Columns assumed when the terminal does not tell its width.
 constexpr int defaultColumns = 80;
 
-void writeAll(std::string_view text) noexcept {
-  // The line is a courtesy: a failed write (a hung-up terminal) is ignored.
-  while (!text.empty()) {
-    ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
+// The line is a courtesy: a failed write (a hung-up terminal) is ignored.
+// Its pieces go out in one write, so the terminal never shows half a
+// redraw.
+void writeToTerminal(std::initializer_list<std::string_view> parts) noexcept {
+  iovec pieces[3];
+  int count = 0;
+  ULPX_ASSERT(parts.size() <= 3, "a draw has three pieces at most");
+  for (std::string_view part : parts)
+    pieces[count++] = iovec{const_cast<char*>(part.data()), part.size()};
+  writeWhole(STDERR_FILENO, pieces, count);
 }
 
 // Takes the line for a write: true, with the state before it, unless the
@@ -182,15 +186,7 @@ bool RedrawSchedule::due(std::int64_t now) noexcept {
 void drawProgressLine(std::string_view text) noexcept {
   int before = idle;
   if (!beginLineWrite(before)) return;
-  // One write, so that the terminal never shows half a redraw.
-  char line[carriageReturn.size() + 160 + eraseToEndOfLine.size()];
-  ULPX_ASSERT(text.size() <= 160, "the status line is short");
-  std::size_t length = 0;
-  for (std::string_view part : {carriageReturn, text.substr(0, 160), eraseToEndOfLine}) {
-    std::memcpy(line + length, part.data(), part.size());
-    length += part.size();
-  }
-  writeAll({line, length});
+  writeToTerminal({carriageReturn, text, eraseToEndOfLine});
   endLineWrite(drawn);
 }
 
@@ -207,12 +203,12 @@ void eraseProgressLine() noexcept {
       continue;
     }
     if (lineState.compare_exchange_strong(before, closed)) {
-      if (before == drawn) writeAll(eraseLine);
+      if (before == drawn) writeToTerminal({eraseLine});
       return;
     }
   }
   lineState.store(closed);
-  writeAll(eraseLine);
+  writeToTerminal({eraseLine});
 }
 
 SweepProgress::SweepProgress(std::int32_t count) noexcept
@@ -224,7 +220,7 @@ SweepProgress::~SweepProgress() {
   // Erased as the sweep ends, so that the next prompt starts on a clean line.
   int before = idle;
   if (lineState.load() != drawn || !beginLineWrite(before)) return;
-  if (before == drawn) writeAll(eraseLine);
+  if (before == drawn) writeToTerminal({eraseLine});
   endLineWrite(idle);
 }
 

@@ -58,13 +58,13 @@ class RedrawSchedule {
   std::int64_t lastDraw_ = -1;
 };
 
-// Draws `text` as the status line on the error stream (one write(2)), and
+// Draws `text` as the status line on the error stream (one writev(2)), and
 // marks the line drawn.  Does nothing once eraseProgressLine has run.
 void drawProgressLine(std::string_view text) noexcept;
 
 // Erases the status line when one is drawn and refuses every later draw: a
 // report or the end of the process follows.  Safe on any thread at any
-// moment (an atomic state and write(2) only); a draw under way on another
+// moment (an atomic state and writev(2) only); a draw under way on another
 // thread is let finish first, so the erasure is never overwritten.
 void eraseProgressLine() noexcept;
 
