@@ -89,8 +89,9 @@ void reportCondition(const Condition& condition) {
 }
 
 void deliverReportAndEnd(const ReportBuffer& report, int exitStatus) noexcept {
-  // A failure to write the report is not reported: the run ends anyway.
+  // A report starts on a clean line, never after a sweep's status line.
   eraseProgressLine();
+  // A failure to write the report is not reported: the run ends anyway.
   std::string_view text = report.view();
   iovec piece{const_cast<char*>(text.data()), text.size()};
   writeWhole(STDERR_FILENO, &piece, 1);
