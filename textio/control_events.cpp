@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "textio/progress.h"
 #include "textio/report.h"
 #include "textio/report_internal.h"
 #include "textio/run_end.h"
@@ -73,6 +74,7 @@ sigset_t controlSignals() noexcept {
 // death by SIGTERM.
 [[noreturn]] void endByTermination() {
   claimRunEnd();
+  eraseProgressLine();
   restoreConsole();
   signal(SIGTERM, SIG_DFL);
   sigset_t term;

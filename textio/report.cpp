@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include "textio/progress.h"
 #include "textio/record_write.h"
 #include "textio/report_internal.h"
 #include "textio/run_end.h"
@@ -61,6 +62,8 @@ void reportCondition(const Condition& condition) {
 }
 
 void deliverReportAndEnd(const ReportBuffer& report, int exitStatus) noexcept {
+  // A report starts on a clean line, never after a sweep's status line.
+  eraseProgressLine();
   // A failure to write the report is not reported: the run ends anyway.
   std::string_view text = report.view();
   iovec piece{const_cast<char*>(text.data()), text.size()};
