@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "textio/messages.h"
+
 #ifndef ULPX_VERSION
 #error "ULPX_VERSION is set by the build from the project's version"
 #endif
@@ -14,7 +16,7 @@ namespace explore {
 namespace {
 
 // A write error is the same failure as in the dialogue, and gets its status.
-constexpr int writeFailedStatus = 38;
+constexpr int writeFailedStatus = textio::message::writeError;
 
 int writeToStandardOutput(const char* text) noexcept {
   errno = 0;

@@ -44,7 +44,9 @@ const ProbeTexts& textsOf(Probe probe) noexcept { return probeTexts[static_cast<
 
 Condition listText(std::string_view chars) {
   textio::ListWriteState state = textio::beginListWrite(results);
-  textio::putCharacterItem(state, chars.data(), chars.size());
+  // The state keeps an item's condition, and the end of the statement
+  // returns it.
+  static_cast<void>(textio::putCharacterItem(state, chars.data(), chars.size()));
   return textio::endListWrite(state);
 }
 
@@ -122,9 +124,10 @@ Condition writeLessVerdict(Probe probe, float value, float x) {
   ULPX_ASSERT(probe != Probe::x3, "x3 has no less verdict");
   const ProbeTexts& texts = textsOf(probe);
   textio::ListWriteState state = textio::beginListWrite(results);
-  textio::putCharacterItem(state, texts.less.data(), texts.less.size());
-  textio::putCharacterItem(state, texts.lessDifference.data(), texts.lessDifference.size());
-  textio::putSingleItem(state, subtractSingle(value, x));
+  // As in listText: the first condition met is what the end returns.
+  static_cast<void>(textio::putCharacterItem(state, texts.less.data(), texts.less.size()));
+  static_cast<void>(textio::putCharacterItem(state, texts.lessDifference.data(), texts.lessDifference.size()));
+  static_cast<void>(textio::putSingleItem(state, subtractSingle(value, x)));
   return textio::endListWrite(state);
 }
 

@@ -343,7 +343,7 @@ TEST(ResultsUnitFailures, WriteFailureEndsTheStatementWith38) {
   std::string path = dir / "full.rez";
   ASSERT_EQ(symlink("/dev/full", path.c_str()), 0);
   ChildResult r = inChild([&] {
-    openResults(padded260(path));
+    if (textio::Condition opened = openResults(padded260(path))) return "open: " + describe(opened);
     return describe(run(resultsUnit, {{&f::slashThenText, {chars("x")}}}));
   });
   EXPECT_EQ(r.said, "38/ENOSPC");
@@ -358,7 +358,7 @@ TEST(ResultsUnitFailures, RecordThatCannotGrowGives66) {
   TempDir dir;
   std::string path = dir / "big.rez";
   ChildResult r = inChild([&] {
-    openResults(padded260(path));
+    if (textio::Condition opened = openResults(padded260(path))) return "open: " + describe(opened);
     rlimit cap{512u << 20, 512u << 20};
     setrlimit(RLIMIT_AS, &cap);
     return describe(run(resultsUnit, {{&f::farTab, {}}}));

@@ -34,9 +34,9 @@ std::string listWrite(std::int32_t unit, const std::vector<Item>& items) {
   ListWriteState state = beginListWrite(unit);
   for (const Item& item : items) {
     if (const auto* text = std::get_if<std::string>(&item)) {
-      putCharacterItem(state, text->data(), text->size());
+      static_cast<void>(putCharacterItem(state, text->data(), text->size()));  // the end returns it
     } else {
-      putSingleItem(state, std::get<float>(item));
+      static_cast<void>(putSingleItem(state, std::get<float>(item)));
     }
   }
   return describe(endListWrite(state));
@@ -148,7 +148,7 @@ TEST(ListDirectedFailures, ReadOnlyResultsFileGives47AndLaterItemsDoNothing) {
   std::string path = readOnlyFile(dir, "ro.rez", "old\r\n");
   ChildResult r = inChild([&] {
     if (!becomeNobody()) return std::string("no-privilege-drop");
-    openResults(padded260(path));
+    if (textio::Condition opened = openResults(padded260(path))) return "open: " + describe(opened);
     ListWriteState state = beginListWrite(resultsUnit);
     std::string long100(100, 'L');
     std::string said = describe(putCharacterItem(state, long100.data(), long100.size()));  // finishes a record

@@ -8,14 +8,19 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/program_harness.h"
 
@@ -42,16 +47,23 @@ bool sameModes(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-// The program on the slave side of a fresh pseudo-terminal, its error
-// stream in a file so that it can be read whatever happens to the terminal.
+// Where the program's error stream goes: a file, so that it can be read
+// whatever happens to the terminal, or the terminal itself.
+enum class ErrorStream { file, terminal };
+
+// The program on the slave side of a fresh pseudo-terminal.
 class TerminalRun {
  public:
-  explicit TerminalRun(const TempDir& dir) : errPath_(dir.path() + ".stderr") {
+  // Standard input is the terminal too unless `inputFile` names a file.
+  explicit TerminalRun(const TempDir& dir, ErrorStream errors = ErrorStream::file,
+                       const std::string& inputFile = {})
+      : errPath_(dir.path() + ".stderr") {
     child_ = forkpty(&master_, nullptr, nullptr, nullptr);
     if (child_ == 0) {
       int err = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
       if (err < 0 || chdir(dir.path().c_str()) != 0) _exit(250);
-      dup2(err, 2);
+      if (errors == ErrorStream::file) dup2(err, 2);
+      if (!inputFile.empty() && !redirectInput(inputFile)) _exit(250);
       execl(ULPX_PROGRAM, "ulpexplore", static_cast<char*>(nullptr));
       _exit(251);
     }
@@ -90,6 +102,16 @@ class TerminalRun {
       if (at != std::string::npos && screen_.find('\n', at) != std::string::npos) return true;
       if (!readSome(deadline)) return false;
     }
+  }
+
+  // Reads the terminal until `done` holds; false on timeout.
+  bool readUntil(const std::function<bool()>& done) {
+    const auto deadline = Clock::now() + patience;
+    while (!done()) {
+      if (Clock::now() > deadline) return false;
+      readSome(std::min(deadline, Clock::now() + std::chrono::milliseconds(20)));
+    }
+    return true;
   }
 
   // True when nothing at all arrives for the given time.
@@ -135,6 +157,11 @@ class TerminalRun {
   }
 
  private:
+  static bool redirectInput(const std::string& path) {
+    int in = open(path.c_str(), O_RDONLY);
+    return in >= 0 && dup2(in, 0) == 0;
+  }
+
   bool readSome(Clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return false;
@@ -277,6 +304,274 @@ TEST(Terminal, EndingDuringTheKeyWaitRestoresTheModes) {
     }
     EXPECT_TRUE(run.modesAsBefore());
   }
+}
+
+
+// A results file that is a named pipe read by this side at a pace of at
+// most 64 KiB per 20 ms, until released: a sweep that writes more than that
+// pace allows in a second lasts a second at least, however fast the machine
+// is.  What has been read is kept.
+class PacedResults {
+ public:
+  static constexpr std::size_t chunk = 64 * 1024;
+  static constexpr auto pause = std::chrono::milliseconds(20);
+  // Bytes that take at least two seconds to read at the pace.
+  static constexpr std::size_t twoSecondsWorth = 100 * chunk;
+
+  explicit PacedResults(const std::string& path) {
+    if (mkfifo(path.c_str(), 0666) != 0) return;
+    // Opened without waiting for the program; the end of its data is the
+    // hang-up that follows its close.
+    fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd_ >= 0) reader_ = std::thread([this] { readAll(); });
+  }
+
+  ~PacedResults() {
+    stop_ = true;
+    if (reader_.joinable()) reader_.join();
+    if (fd_ >= 0) close(fd_);
+  }
+
+  bool ready() const { return fd_ >= 0; }
+  void release() { released_ = true; }
+  std::size_t received() const { return received_; }
+
+  // Everything the program wrote, once it has closed the file.
+  const std::string& bytes() {
+    if (reader_.joinable()) reader_.join();
+    return bytes_;
+  }
+
+ private:
+  void readAll() {
+    char buffer[chunk];
+    while (!stop_) {
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      ssize_t n = read(fd_, buffer, sizeof buffer);
+      if (n == 0 && (p.revents & POLLHUP) != 0) return;
+      if (n <= 0) continue;
+      bytes_.append(buffer, static_cast<std::size_t>(n));
+      received_ += static_cast<std::size_t>(n);
+      if (!released_) std::this_thread::sleep_for(pause);
+    }
+  }
+
+  int fd_ = -1;
+  std::thread reader_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> released_{false};
+  std::atomic<std::size_t> received_{0};
+  std::string bytes_;
+};
+
+// About fifty thousand values of 1 to 2: some nine megabytes, far more
+// than the pace lets through in a second.
+const std::string longRange = "1 2 2e-5";
+const std::string eraseLine = "\r\x1b[K";
+
+// The status lines as drawn: each a carriage return, a text without line
+// ends or escapes, and erase to the end of line (the erasure has no text).
+std::vector<std::string> statusLines(const std::string& screen) {
+  std::vector<std::string> lines;
+  const std::string erase = "\x1b[K";
+  for (std::size_t end = screen.find(erase); end != std::string::npos;
+       end = screen.find(erase, end + 1)) {
+    if (end == 0) continue;
+    const std::size_t start = screen.find_last_of("\r\n\x1b", end - 1);
+    if (start != std::string::npos && screen[start] == '\r')
+      lines.push_back(screen.substr(start + 1, end - start - 1));
+  }
+  return lines;
+}
+
+bool showsStatusLine(const std::string& screen) {
+  for (const std::string& line : statusLines(screen)) {
+    const std::size_t of = line.find(" of "), values = line.find(" values ("),
+                      rate = line.find("%), "), perSecond = line.find(" values/s, ");
+    if (of != std::string::npos && of < values && values < rate && rate < perSecond &&
+        perSecond != std::string::npos && line.ends_with(" left"))
+      return true;
+  }
+  return false;
+}
+
+// The screen without the status line's draws and erasures.
+std::string withoutStatusLine(std::string screen) {
+  for (const std::string& line : statusLines(screen)) {
+    const std::string drawn = "\r" + line + "\x1b[K";
+    screen.erase(screen.find(drawn), drawn.size());
+  }
+  return screen;
+}
+
+// Starts the long range: the file name long, then the range.
+void answerLongRange(TerminalRun& run) {
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(answer(run, namePrompt, "long\r"));
+  ASSERT_TRUE(answer(run, rangePrompt, longRange + "\r"));
+}
+
+// The long range on a terminal error stream with its results held back at
+// the pace: once the status line shows, the sweep is still under way.
+struct SweepUnderWay {
+  TempDir dir;
+  PacedResults results{dir.file("long.rez")};
+  TerminalRun run{dir, ErrorStream::terminal};
+};
+
+void reachStatusLine(SweepUnderWay& sweep) {
+  ASSERT_TRUE(sweep.results.ready());
+  ASSERT_NO_FATAL_FAILURE(answerLongRange(sweep.run));
+  TerminalRun& run = sweep.run;
+  ASSERT_TRUE(run.readUntil([&] { return showsStatusLine(run.screen()); })) << run.screen();
+}
+
+struct SweepOutcome {
+  std::string screen;
+  std::string err;     // the error stream when it went to a file
+  std::string results;
+  int status = -1;
+};
+
+// One long range on a terminal, its results paced: until the status line
+// shows (error stream on the terminal) or until two seconds' worth of
+// results are read (error stream in a file); then the rest at full speed,
+// the reply n and a key.
+void runLongSweep(ErrorStream errors, SweepOutcome& outcome) {
+  TempDir dir;
+  PacedResults results(dir.file("long.rez"));
+  ASSERT_TRUE(results.ready());
+  TerminalRun run(dir, errors);
+  ASSERT_NO_FATAL_FAILURE(answerLongRange(run));
+  if (errors == ErrorStream::terminal) {
+    ASSERT_TRUE(run.readUntil([&] { return showsStatusLine(run.screen()); })) << run.screen();
+  } else {
+    ASSERT_TRUE(run.readUntil([&] { return results.received() >= PacedResults::twoSecondsWorth; }));
+  }
+  results.release();
+  ASSERT_TRUE(answer(run, question, "n\r"));
+  ASSERT_TRUE(run.waitForLine(lastMessage));
+  // The screen up to the last message: the echo of the key that ends the
+  // wait depends on when the program turned echo off.
+  const std::string screen =
+      run.screen().substr(0, run.screen().find(lastMessage) + lastMessage.size());
+  run.type("k");
+  ASSERT_TRUE(run.waitForEnd());
+  outcome = {screen, run.err(), results.bytes(), run.status()};
+}
+
+// A sweep that lasts seconds shows the line on a terminal error stream and
+// erases it before the question; without the line's bytes the screen and
+// the results are those of the same run with the error stream in a file,
+// which gets no byte at all.
+TEST(Terminal, LongSweepShowsTheStatusLineAndErasesItBeforeTheQuestion) {
+  SweepOutcome shown, redirected;
+  ASSERT_NO_FATAL_FAILURE(runLongSweep(ErrorStream::terminal, shown));
+  ASSERT_NO_FATAL_FAILURE(runLongSweep(ErrorStream::file, redirected));
+
+  const std::size_t asked = shown.screen.find(question);
+  ASSERT_NE(asked, std::string::npos);
+  const std::size_t erased = shown.screen.rfind(eraseLine, asked);
+  ASSERT_NE(erased, std::string::npos) << shown.screen;
+  // Only line ends between the erasure and the question; no draw after it.
+  const std::size_t afterErasure = erased + eraseLine.size();
+  const std::string between = shown.screen.substr(afterErasure, asked - afterErasure);
+  EXPECT_EQ(between.find_first_not_of("\r\n"), std::string::npos) << between;
+  EXPECT_EQ(shown.screen.find('\x1b', asked), std::string::npos);
+
+  EXPECT_EQ(redirected.err, "");
+  EXPECT_EQ(redirected.screen.find('\x1b'), std::string::npos) << redirected.screen;
+  EXPECT_EQ(withoutStatusLine(shown.screen), redirected.screen);
+  EXPECT_GT(redirected.results.size(), PacedResults::twoSecondsWorth);
+  EXPECT_EQ(shown.results, redirected.results);
+  for (const SweepOutcome* o : {&shown, &redirected})
+    EXPECT_TRUE(WIFEXITED(o->status) && WEXITSTATUS(o->status) == 0) << o->status;
+}
+
+// A short sweep on a terminal error stream: the screen is the one of the
+// example, not a byte more.
+TEST(Terminal, ShortSweepDrawsNothing) {
+  TempDir dir;
+  TerminalRun run(dir, ErrorStream::terminal);
+  ASSERT_NO_FATAL_FAILURE(reachKeyWait(run, "test", "1 2 0.5"));
+  run.type("k");
+  ASSERT_TRUE(run.waitForEnd());
+  EXPECT_EQ(run.screen().find('\x1b'), std::string::npos) << run.screen();
+  EXPECT_EQ(lineEndsUnified(run.screen()), lineEndsUnified(golden("example1.screen")));
+}
+
+// The interrupt key, the quit key and a hang-up in the middle of a long
+// sweep: the line is erased and the report starts on a clean line, and
+// nothing is drawn after it.  (The hang-up is sent as the signal, so that
+// the terminal stays to show the report.)
+TEST(Terminal, ControlEventInMidSweepReportsOnACleanLine) {
+  struct MidSweepCase {
+    const char* keys;  // null: the hang-up signal instead
+    const char* word;
+    int status;
+  };
+  const MidSweepCase cases[] = {
+      {"\x03", "control-C", 0},
+      {"\x1c", "control-BREAK", 1},
+      {nullptr, "window-CLOSE", 2},
+  };
+  for (const MidSweepCase& c : cases) {
+    SCOPED_TRACE(c.word);
+    SweepUnderWay sweep;
+    ASSERT_NO_FATAL_FAILURE(reachStatusLine(sweep));
+    TerminalRun& run = sweep.run;
+    if (c.keys != nullptr) {
+      run.type(c.keys);
+    } else {
+      kill(run.pid(), SIGHUP);
+    }
+    const std::string report =
+        std::string("runerr: error (200): program aborting due to ") + c.word + " event";
+    ASSERT_TRUE(run.waitFor(report)) << run.screen();
+    ASSERT_TRUE(run.waitForEnd());
+    EXPECT_TRUE(WIFEXITED(run.status()) && WEXITSTATUS(run.status()) == c.status) << run.status();
+    const std::string& screen = run.screen();
+    const std::size_t reported = screen.find(report);
+    ASSERT_GE(reported, eraseLine.size());
+    EXPECT_EQ(screen.substr(reported - eraseLine.size(), eraseLine.size()), eraseLine) << screen;
+    EXPECT_EQ(screen.find("\x1b[K", reported), std::string::npos) << screen;
+  }
+}
+
+
+// Standard input from a file, standard output and the error stream on the
+// terminal: the prompts stand on the terminal's line without a typed line
+// after them, and a status line would overwrite them; none is drawn.
+TEST(Terminal, NoStatusLineOverPromptsOfARedirectedInput) {
+  TempDir dir;
+  PacedResults results(dir.file("long.rez"));
+  ASSERT_TRUE(results.ready());
+  const std::string input = dir.path() + ".input";
+  program::writeFile(input, "long\n" + longRange + "\nn\n");
+  TerminalRun run(dir, ErrorStream::terminal, input);
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.readUntil([&] { return results.received() >= PacedResults::twoSecondsWorth; }));
+  results.release();
+  ASSERT_TRUE(run.waitForLine(lastMessage));
+  EXPECT_EQ(run.screen().find('\x1b'), std::string::npos) << run.screen();
+  EXPECT_NE(run.screen().find(namePrompt + rangePrompt), std::string::npos) << run.screen();
+  run.type("k");
+  ASSERT_TRUE(run.waitForEnd());
+  unlink(input.c_str());
+}
+
+
+// A termination request in the middle of a sweep ends the process without a
+// report, but not with the line left standing for the shell's prompt.
+TEST(Terminal, TerminationInMidSweepErasesTheStatusLine) {
+  SweepUnderWay sweep;
+  ASSERT_NO_FATAL_FAILURE(reachStatusLine(sweep));
+  TerminalRun& run = sweep.run;
+  kill(run.pid(), SIGTERM);
+  ASSERT_TRUE(run.waitForEnd());
+  EXPECT_TRUE(WIFSIGNALED(run.status()) && WTERMSIG(run.status()) == SIGTERM) << run.status();
+  EXPECT_TRUE(run.screen().ends_with(eraseLine)) << run.screen();
 }
 
 }  // namespace

@@ -550,7 +550,7 @@ TEST(EndOfRun, StopAndEndExitWithZeroAndWriteNothing) {
   for (bool stop : {true, false}) {
     SCOPED_TRACE(stop ? "stopRun" : "endRun");
     ChildResult r = inChild([&]() -> std::string {
-      openResults(name260(path));
+      if (textio::Condition opened = openResults(name260(path))) return "open: " + describe(opened);
       put("open record", true);
       if (stop) textio::stopRun("");
       textio::endRun();

@@ -3,14 +3,17 @@
 
 #include <cstdint>
 
+#include "textio/messages.h"
+
 namespace textio {
 
-// A condition raised by an I/O statement: the run-time message number
-// (0 when nothing happened), the unit on which it arose, and the operating
-// system's error code when one is attached (0 otherwise).  Statements return
-// it; the program turns every non-zero message into a report.
-struct Condition {
-  int message = 0;
+// A condition raised by an I/O statement: the run-time message (none when
+// nothing happened), the unit on which it arose, and the operating system's
+// error code when one is attached (0 otherwise).  Statements return it; the
+// program turns every one that holds a message into a report, so dropping
+// one unread would lose an error.
+struct [[nodiscard]] Condition {
+  message::Number message = message::none;
   std::int32_t unit = 0;
   int osError = 0;
 

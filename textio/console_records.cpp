@@ -52,7 +52,7 @@ Condition ConsoleRecords::nextRecord(std::string_view& record) noexcept {
     if (Condition c = readMore(atEnd, endError)) return c;
     if (atEnd) {
       // A last line without its line end is still a record.
-      if (filled_ == 0) return inputCondition(endOfFile, endError);
+      if (filled_ == 0) return inputCondition(message::endOfFile, endError);
       end = consumed_ = filled_;
       break;
     }
@@ -106,14 +106,14 @@ Condition ConsoleRecords::readMore(bool& atEnd, int& endError) noexcept {
       if (Condition c = waitReadable()) return c;
       continue;
     }
-    return inputCondition(readError, error);
+    return inputCondition(message::readError, error);
   }
 }
 
 Condition ConsoleRecords::waitReadable() const noexcept {
   pollfd watch{fd_, POLLIN, 0};
   while (::poll(&watch, 1, -1) < 0) {
-    if (errno != EINTR) return inputCondition(readError, errno);
+    if (errno != EINTR) return inputCondition(message::readError, errno);
   }
   return {};
 }
@@ -121,10 +121,10 @@ Condition ConsoleRecords::waitReadable() const noexcept {
 // Doubles the buffer; a line has no length limit but the memory there is.
 Condition ConsoleRecords::grow() noexcept {
   constexpr std::size_t initialCapacity = 256;
-  if (capacity_ > std::numeric_limits<std::size_t>::max() / 2) return inputCondition(noBufferMemory);
+  if (capacity_ > std::numeric_limits<std::size_t>::max() / 2) return inputCondition(message::noInputBufferMemory);
   const std::size_t capacity = capacity_ == 0 ? initialCapacity : capacity_ * 2;
   void* grown = bufferReallocate(data_, capacity);
-  if (grown == nullptr) return inputCondition(noBufferMemory);
+  if (grown == nullptr) return inputCondition(message::noInputBufferMemory);
   data_ = static_cast<char*>(grown);
   capacity_ = capacity;
   return {};

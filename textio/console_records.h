@@ -13,15 +13,7 @@
 
 namespace textio::detail {
 
-enum : int {
-  endOfFile = 24,
-  readError = 39,
-  listSyntaxError = 59,
-  conversionError = 64,
-  noBufferMemory = 98,
-};
-
-constexpr Condition inputCondition(int message, int osError = 0) noexcept {
+constexpr Condition inputCondition(message::Number message, int osError = 0) noexcept {
   return Condition{message, consoleInputUnit, osError};
 }
 

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "textio/progress.h"
 #include "textio/report.h"
 #include "textio/report_internal.h"
 #include "textio/run_end.h"
@@ -17,7 +18,6 @@ namespace textio {
 
 namespace {
 
-constexpr int controlEventMessage = 200;
 
 enum class ConsoleState { notTerminal, terminal, hungUp };
 
@@ -74,6 +74,7 @@ sigset_t controlSignals() noexcept {
 // death by SIGTERM.
 [[noreturn]] void endByTermination() {
   claimRunEnd();
+  eraseProgressLine();
   restoreConsole();
   signal(SIGTERM, SIG_DFL);
   sigset_t term;
@@ -133,7 +134,7 @@ bool consoleClosedUnderneath(std::int32_t unit) noexcept {
 void reportControlEvent(ControlEvent event) {
   claimRunEnd();
   ReportBuffer buffer;
-  appendReportLine(buffer, controlEventMessage, 0, eventWord(event));
+  appendReportLine(buffer, message::controlEvent, 0, eventWord(event));
   appendTraceback(buffer);
   deliverReportAndEnd(buffer, eventStatus(event));
 }

@@ -10,9 +10,6 @@
 namespace textio {
 namespace {
 
-using fields::noDataDescriptorForItem;
-using fields::formatTypeMismatch;
-using fields::recordOverflow;
 
 // The statement in progress, kept between its calls.  One statement runs
 // at a time: between its calls the program makes no other I/O call.  The
@@ -44,7 +41,7 @@ RecordBuffer* recordOf(std::int32_t unit) noexcept {
   return cachedRecord;
 }
 
-Condition unitCondition(int message) noexcept { return fields::unitCondition(statement.unit, message); }
+Condition unitCondition(message::Number message) noexcept { return fields::unitCondition(statement.unit, message); }
 
 // Transfers an item through the data edit descriptor, whose kind must fit
 // the item's.  A run-time width is fetched here, at the moment the item is
@@ -53,13 +50,13 @@ Condition transfer(RecordBuffer& record, const Descriptor& d, const ItemRef& ite
   const std::int32_t unit = statement.unit;
   switch (d.kind) {
     case DescriptorKind::characterField:
-      if (item.kind != ItemRef::Kind::character) return unitCondition(formatTypeMismatch);
+      if (item.kind != ItemRef::Kind::character) return unitCondition(message::formatTypeMismatch);
       return fields::place(unit, record, item.chars, item.length);
     case DescriptorKind::realField:
-      if (item.kind != ItemRef::Kind::single) return unitCondition(formatTypeMismatch);
+      if (item.kind != ItemRef::Kind::single) return unitCondition(message::formatTypeMismatch);
       return fields::realField(unit, record, d, item.single, scale);
     default:
-      if (item.kind != ItemRef::Kind::integer) return unitCondition(formatTypeMismatch);
+      if (item.kind != ItemRef::Kind::integer) return unitCondition(message::formatTypeMismatch);
       return fields::integerFieldOf(unit, record, d, item.integer);
   }
 }
@@ -105,7 +102,7 @@ Condition runFormatControl(const ItemRef* item, const ItemRef* const itemsEnd) n
       case ControlEvent::end:
         return endStatement(record, {});
       case ControlEvent::noDataDescriptor:
-        return endStatement(record, unitCondition(noDataDescriptorForItem));
+        return endStatement(record, unitCondition(message::noDataDescriptorForItem));
     }
     if (c) return endStatement(record, c);
   }
@@ -118,7 +115,7 @@ Condition startStatement(std::int32_t unit, const Format& format, bool moreFollo
   statement.condition = {};
   statement.record = recordOf(unit);
   if (statement.record == nullptr) {
-    statement.condition = unitCondition(recordOverflow);
+    statement.condition = unitCondition(message::recordOverflow);
     return statement.condition;
   }
   statement.descriptors = format.descriptors.data();

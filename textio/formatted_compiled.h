@@ -51,7 +51,7 @@ struct Step {
   std::uint16_t at = 0;    // the descriptor
   std::uint16_t item = 0;  // the item, for data fields
   std::int8_t scale = 0;
-  std::int16_t message = 0;
+  message::Number message = message::none;
   std::uint16_t textStart = 0;  // a literal's characters in the plan's text
   std::uint16_t textLength = 0;
 };
@@ -75,7 +75,7 @@ struct Plan {
   constexpr void addLiteral(std::uint16_t at, const char* chars, std::size_t length) {
     if (length > T - textCount) throw "a compiled statement holds at most 4096 literal characters";
     const bool joins = count > 0 && steps[count - 1].kind == StepKind::literal;
-    if (!joins) add(Step{StepKind::literal, at, 0, 0, 0, static_cast<std::uint16_t>(textCount), 0});
+    if (!joins) add(Step{StepKind::literal, at, 0, 0, message::none, static_cast<std::uint16_t>(textCount), 0});
     for (std::size_t i = 0; i < length; ++i) text[textCount++] = chars[i];
     steps[count - 1].textLength = static_cast<std::uint16_t>(steps[count - 1].textLength + length);
   }
@@ -119,7 +119,7 @@ consteval Plan<maxSteps, maxText> planStatement(const Format& format, const std:
       case ControlEvent::field: {
         const DescriptorKind field = format.descriptors[next.at].kind;
         if (!fits(field, kinds[item])) {
-          plan.add(Step{StepKind::fail, at, 0, 0, fields::formatTypeMismatch});
+          plan.add(Step{StepKind::fail, at, 0, 0, message::formatTypeMismatch});
           return plan;
         }
         plan.add(Step{fieldStep(field), at, static_cast<std::uint16_t>(item++), next.scale});
@@ -130,7 +130,7 @@ consteval Plan<maxSteps, maxText> planStatement(const Format& format, const std:
         plan.add(Step{StepKind::end, at});
         return plan;
       case ControlEvent::noDataDescriptor:
-        plan.add(Step{StepKind::fail, at, 0, 0, fields::noDataDescriptorForItem});
+        plan.add(Step{StepKind::fail, at, 0, 0, message::noDataDescriptorForItem});
         return plan;
     }
   }
@@ -177,7 +177,7 @@ inline Condition realFieldOf(std::int32_t unit, RecordBuffer& record, const Desc
     return fields::realField(unit, record, d, value, Request.scale);
   } else {
     constexpr auto width = static_cast<std::size_t>(Request.width);
-    if (!makeRoom(record, width)) return fields::unitCondition(unit, fields::recordOverflow);
+    if (!makeRoom(record, width)) return fields::unitCondition(unit, message::recordOverflow);
     reuse::editRealReusing<Request>(value, record.data + record.position);
     advance(record, width);
     return {};
@@ -189,10 +189,10 @@ inline Condition realFieldOf(std::int32_t unit, RecordBuffer& record, const Desc
 inline Condition integerFieldOf(std::int32_t unit, RecordBuffer& record, const Descriptor& d,
                                 std::int32_t value) noexcept {
   const std::int32_t width = fields::integerWidth(d);
-  if (!fields::allowedWidth(width)) return fields::unitCondition(unit, fields::badRunTimeWidth);
+  if (!fields::allowedWidth(width)) return fields::unitCondition(unit, message::badRunTimeWidth);
   if (width == 0 || width > reuse::maxReusedWidth) return fields::integerField(unit, record, width, value);
   const auto length = static_cast<std::size_t>(width);
-  if (!makeRoom(record, length)) return fields::unitCondition(unit, fields::recordOverflow);
+  if (!makeRoom(record, length)) return fields::unitCondition(unit, message::recordOverflow);
   reuse::editIntegerReusing(value, width, record.data + record.position);
   advance(record, length);
   return {};
@@ -245,7 +245,7 @@ Condition compiledWrite(std::int32_t unit, const Items&... items) noexcept {
   constexpr const auto& plan = compiled::statementPlan<F, compiled::itemKindOf<compiled::ItemOf<Items>>()...>;
   OutputUnit* target = outputUnit(unit);
   RecordBuffer* record = target != nullptr ? ownRecord(*target) : nullptr;
-  if (record == nullptr) return fields::unitCondition(unit, fields::recordOverflow);
+  if (record == nullptr) return fields::unitCondition(unit, message::recordOverflow);
   beginRecord(*record);
   return compiled::runPlan<F, plan>(unit, *target, std::tuple<compiled::ItemOf<Items>...>(items...),
                                     std::make_index_sequence<plan.count>{});

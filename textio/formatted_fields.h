@@ -14,18 +14,14 @@
 
 namespace textio::fields {
 
-inline constexpr int noDataDescriptorForItem = 105;
-inline constexpr int formatTypeMismatch = 61;
-inline constexpr int recordOverflow = 66;
-inline constexpr int badRunTimeWidth = 68;
 inline constexpr std::int32_t maxRunTimeWidth = 32767;
 inline constexpr std::size_t minimalWidthScratch = 12;
 
-inline Condition unitCondition(std::int32_t unit, int message) noexcept { return {message, unit, 0}; }
+inline Condition unitCondition(std::int32_t unit, message::Number message) noexcept { return {message, unit, 0}; }
 
 // Characters copied as they are: a literal or a character item.
 inline Condition place(std::int32_t unit, RecordBuffer& record, const char* chars, std::size_t length) noexcept {
-  if (!makeRoom(record, length)) return unitCondition(unit, recordOverflow);
+  if (!makeRoom(record, length)) return unitCondition(unit, message::recordOverflow);
   placeCharacters(record, chars, length);
   return {};
 }
@@ -35,7 +31,7 @@ inline Condition place(std::int32_t unit, RecordBuffer& record, const char* char
 inline Condition realField(std::int32_t unit, RecordBuffer& record, const Descriptor& d, float value,
                            std::int8_t scale) noexcept {
   const auto width = static_cast<std::size_t>(d.width);
-  if (!makeRoom(record, width)) return unitCondition(unit, recordOverflow);
+  if (!makeRoom(record, width)) return unitCondition(unit, message::recordOverflow);
   const RealFieldSpec field{d.width, d.digits, d.exponentDigits, scale, true};
   editReal(value, field, record.data + record.position);
   advance(record, width);
@@ -54,7 +50,7 @@ inline Condition integerField(std::int32_t unit, RecordBuffer& record, std::int3
     while (first + 1 < minimalWidthScratch && scratch[first] == ' ') ++first;
     return place(unit, record, scratch + first, minimalWidthScratch - first);
   }
-  if (!makeRoom(record, static_cast<std::size_t>(width))) return unitCondition(unit, recordOverflow);
+  if (!makeRoom(record, static_cast<std::size_t>(width))) return unitCondition(unit, message::recordOverflow);
   editInteger(value, width, record.data + record.position);
   advance(record, static_cast<std::size_t>(width));
   return {};
@@ -71,7 +67,7 @@ inline bool allowedWidth(std::int32_t width) noexcept { return width >= 0 && wid
 inline Condition integerFieldOf(std::int32_t unit, RecordBuffer& record, const Descriptor& d,
                                 std::int32_t value) noexcept {
   const std::int32_t width = integerWidth(d);
-  if (!allowedWidth(width)) return unitCondition(unit, badRunTimeWidth);
+  if (!allowedWidth(width)) return unitCondition(unit, message::badRunTimeWidth);
   return integerField(unit, record, width, value);
 }
 

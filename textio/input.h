@@ -3,11 +3,11 @@
 //
 // Every read works on the console input unit (-4).  A condition is returned
 // with that unit and, for a failed read, the operating system's error code:
-//   24  end of input before a record (or a value) could be had
-//   39  a read failure other than end of input (osError set)
-//   59  list-directed syntax error
-//   64  a value that cannot be converted to a single
-//   98  no memory for a longer input line
+//   endOfFile            end of input before a record (or a value)
+//   readError            a read failure other than end of input (osError set)
+//   listSyntaxError      list-directed syntax error
+//   conversionError      a value that cannot be converted to a single
+//   noInputBufferMemory  no memory for a longer input line
 #pragma once
 
 #include <cstddef>

@@ -29,11 +29,11 @@ Condition ListReader::complexConstant(ListValue& value) noexcept {
   inParentheses_ = true;
   if (Condition c = skipToData()) return c;
   // The real part cannot be null, and a count cannot repeat a part.
-  if (peek() == ',') return inputCondition(listSyntaxError);
+  if (peek() == ',') return inputCondition(message::listSyntaxError);
   if (std::optional<Condition> c = otherConstant(value)) return *c;
   ListToken real;
   if (Condition c = collectToken(real)) return c;
-  if (real.repeat) return inputCondition(listSyntaxError);
+  if (real.repeat) return inputCondition(message::listSyntaxError);
   // Converted now, because reading further lines replaces the text; a bad
   // shape of what follows is still the error reported first.
   ListValue converted;
@@ -49,12 +49,12 @@ Condition ListReader::complexConstant(ListValue& value) noexcept {
 // or before the closing parenthesis.
 Condition ListReader::imaginaryPartAndClose() noexcept {
   if (Condition c = skipToData()) return c;
-  if (peek() != ',') return inputCondition(listSyntaxError);
+  if (peek() != ',') return inputCondition(message::listSyntaxError);
   ++pos_;
   if (Condition c = skipToData()) return c;
-  if (!skipImaginaryPart()) return inputCondition(listSyntaxError);
+  if (!skipImaginaryPart()) return inputCondition(message::listSyntaxError);
   skipBlanksInRecord();
-  if (atRecordEnd() || peek() != ')') return inputCondition(listSyntaxError);
+  if (atRecordEnd() || peek() != ')') return inputCondition(message::listSyntaxError);
   ++pos_;
   return {};
 }

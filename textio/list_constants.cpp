@@ -40,14 +40,14 @@ std::optional<Condition> ListReader::otherConstant(ListValue& value) noexcept {
     case '"':
       return characterConstant();
     case '(':
-      if (inParentheses_) return inputCondition(listSyntaxError);
+      if (inParentheses_) return inputCondition(message::listSyntaxError);
       return complexConstant(value);
     case ')':
-      return inputCondition(listSyntaxError);
+      return inputCondition(message::listSyntaxError);
     default:
       break;
   }
-  if (startsLogical()) return inputCondition(conversionError);
+  if (startsLogical()) return inputCondition(message::conversionError);
   return std::nullopt;
 }
 
@@ -60,7 +60,7 @@ Condition ListReader::numericValue(ListValue& value, bool repeatAllowed) noexcep
   ListToken token;
   if (Condition c = collectToken(token)) return c;
   if (!token.repeat) return convert(token.text, value);
-  if (!repeatAllowed) return inputCondition(listSyntaxError);
+  if (!repeatAllowed) return inputCondition(message::listSyntaxError);
   return repeatedValue(token.text, value);
 }
 
@@ -78,7 +78,7 @@ Condition ListReader::collectToken(ListToken& token) noexcept {
     if (endsWord(c)) break;
     if (word) continue;  // the rest of an I/N word is taken as it stands
     if (c == '*') {
-      if (pos_ == start) return inputCondition(listSyntaxError);
+      if (pos_ == start) return inputCondition(message::listSyntaxError);
       token.repeat = true;
       break;
     }
@@ -86,30 +86,30 @@ Condition ListReader::collectToken(ListToken& token) noexcept {
       signPending = false;
       digitSinceSign = anyDigit = true;
     } else if (isSign(c)) {
-      if (signPending) return inputCondition(listSyntaxError);
+      if (signPending) return inputCondition(message::listSyntaxError);
       signPending = true;
       digitSinceSign = false;
     } else if (c == '.') {
-      if (pointSeen) return inputCondition(listSyntaxError);
+      if (pointSeen) return inputCondition(message::listSyntaxError);
       pointSeen = true;
     } else if (isExponentLetter(c)) {
-      if (exponentSeen || !digitSinceSign) return inputCondition(listSyntaxError);
+      if (exponentSeen || !digitSinceSign) return inputCondition(message::listSyntaxError);
       exponentSeen = true;
     } else if (isWordLetter(c) && (pos_ == start || (pos_ == start + 1 && isSign(record_[start])))) {
       word = true;
     } else {
-      return inputCondition(listSyntaxError);
+      return inputCondition(message::listSyntaxError);
     }
   }
   token.text = record_.substr(start, pos_ - start);
   if (token.repeat) ++pos_;
-  if (!word && (signPending || !anyDigit)) return inputCondition(listSyntaxError);
+  if (!word && (signPending || !anyDigit)) return inputCondition(message::listSyntaxError);
   return {};
 }
 
 Condition ListReader::convert(std::string_view text, ListValue& value) noexcept {
   const std::optional<float> converted = decimalToSingle(text);
-  if (!converted) return inputCondition(conversionError);
+  if (!converted) return inputCondition(message::conversionError);
   value.kind = ListValue::Kind::number;
   value.number = *converted;
   return {};
@@ -126,7 +126,7 @@ Condition ListReader::characterConstant() noexcept {
     const std::size_t at = record_.find(quote, pos_);
     if (at == std::string_view::npos) {
       Condition c = readRecord();
-      if (c.message == endOfFile) return inputCondition(listSyntaxError, c.osError);
+      if (c.message == message::endOfFile) return inputCondition(message::listSyntaxError, c.osError);
       if (c) return c;
       continue;
     }
@@ -135,7 +135,7 @@ Condition ListReader::characterConstant() noexcept {
       continue;
     }
     pos_ = at + 1;
-    return inputCondition(conversionError);
+    return inputCondition(message::conversionError);
   }
 }
 

@@ -32,7 +32,7 @@ std::optional<std::int32_t> parseRepeatCount(std::string_view text) noexcept {
 // gets the value; count - 1 further items get it too (at least this one).
 Condition ListReader::repeatedValue(std::string_view count, ListValue& value) noexcept {
   const std::optional<std::int32_t> parsed = parseRepeatCount(count);
-  if (!parsed) return inputCondition(conversionError);
+  if (!parsed) return inputCondition(message::conversionError);
   if (Condition c = valueAfterAsterisk(value)) return c;
   repeated_ = value;
   repeatCount_ = std::max<std::int32_t>(*parsed, 1) - 1;

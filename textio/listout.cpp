@@ -1,3 +1,4 @@
+// List-directed output: items laid out on lines of at most the unit's line length.
 #include "textio/listout.h"
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 namespace textio {
 namespace {
 
-constexpr int recordOverflow = 66;
 constexpr std::int32_t singleFieldWidth = 15;
 // 1PG15.7E2 with zero in exponential form.
 constexpr RealFieldSpec singleField{singleFieldWidth, 7, 2, 1, false};
@@ -20,7 +20,7 @@ std::int32_t room(const ListWriteState& state) noexcept { return state.lineLengt
 // its current position.
 Condition placeOnLine(ListWriteState& state, RecordBuffer& record, const char* chars, std::size_t length) noexcept {
   record.position = static_cast<std::size_t>(state.column);
-  if (!makeRoom(record, length)) return {recordOverflow, state.unit, 0};
+  if (!makeRoom(record, length)) return {message::recordOverflow, state.unit, 0};
   placeCharacters(record, chars, length);
   state.column += static_cast<std::int32_t>(length);
   return {};
@@ -57,7 +57,7 @@ RecordBuffer* recordOf(ListWriteState& state) noexcept {
   if (state.record != nullptr) return state.record;
   state.target = outputUnit(state.unit);
   if (state.target != nullptr) state.record = ownRecord(*state.target);
-  if (state.record == nullptr) remember(state, {recordOverflow, state.unit, 0});
+  if (state.record == nullptr) static_cast<void>(remember(state, {message::recordOverflow, state.unit, 0}));
   return state.record;
 }
 
@@ -125,7 +125,7 @@ Condition putSingleItem(ListWriteState& state, float value) {
     if (Condition c = finishLine(state, *record)) return remember(state, c);
   }
   record->position = static_cast<std::size_t>(state.column);
-  if (!makeRoom(*record, singleFieldWidth)) return remember(state, {recordOverflow, state.unit, 0});
+  if (!makeRoom(*record, singleFieldWidth)) return remember(state, {message::recordOverflow, state.unit, 0});
   // The field's own leading blanks separate it from what stands before it,
   // and serve as the record's leading blank.
   editReal(value, singleField, record->data + record->position);

@@ -23,6 +23,9 @@ struct ListWriteState {
   RecordBuffer* record = nullptr;
 };
 
+// Each item returns the condition it met; the state keeps the first one,
+// later items do nothing, and endListWrite returns it, so a statement may
+// leave the items' results unread.
 ListWriteState beginListWrite(std::int32_t unit);
 Condition putCharacterItem(ListWriteState& state, const char* chars, std::size_t length);
 Condition putSingleItem(ListWriteState& state, float value);

@@ -217,13 +217,13 @@ int truncateAfterFirstRecord(Sink sink) noexcept {
 template <typename Write>
 Condition writeOnConnectedUnit(OutputUnit& unit, bool leaveOpen, Write write) noexcept {
   int fd = unit.fd.load();
-  if (fd < 0) return {38, unit.number, EBADF};  // not connected, or closed
-  if (unit.readOnly) return {47, unit.number, 0};
+  if (fd < 0) return {message::writeError, unit.number, EBADF};  // not connected, or closed
+  if (unit.readOnly) return {message::writeToReadOnlyFile, unit.number, 0};
   const Sink sink{fd, unit.positioned ? &unit.offset : nullptr};
-  if (int failure = write(sink)) return {38, unit.number, failure};
+  if (int failure = write(sink)) return {message::writeError, unit.number, failure};
   if (unit.truncatePending) {
     unit.truncatePending = false;
-    if (int failure = truncateAfterFirstRecord(sink)) return {38, unit.number, failure};
+    if (int failure = truncateAfterFirstRecord(sink)) return {message::writeError, unit.number, failure};
   }
   unit.recordOpen = leaveOpen;
   return {};
@@ -252,7 +252,7 @@ Condition writeOnUnit(OutputUnit& unit, bool leaveOpen, Write write) noexcept {
 
 Condition putRecord(std::int32_t unit, const char* chars, std::size_t length, bool leaveOpen) {
   OutputUnit* target = outputUnit(unit);
-  if (target == nullptr) return {38, unit, EBADF};
+  if (target == nullptr) return {message::writeError, unit, EBADF};
   return writeOnUnit(*target, leaveOpen,
                      [&](Sink sink) { return writeRecord(*target, sink, chars, length, leaveOpen); });
 }
@@ -271,7 +271,7 @@ namespace {
 [[gnu::cold, gnu::noinline]] Condition finishPartialWrite(OutputUnit& unit, Sink sink, const char* bytes,
                                                           std::size_t length, ssize_t written,
                                                           bool leaveOpen) noexcept {
-  if (int failure = finishWriting(sink, bytes, length, written)) return {38, unit.number, failure};
+  if (int failure = finishWriting(sink, bytes, length, written)) return {message::writeError, unit.number, failure};
   unit.recordOpen = leaveOpen;
   return {};
 }

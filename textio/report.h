@@ -14,20 +14,6 @@
 
 namespace textio {
 
-enum class Severity : std::uint8_t { none = 0, info = 1, warning = 2, error = 3, severe = 4 };
-
-// One entry of the message catalogue; `text` is a printf-style template
-// whose %d is the unit number and %s the unit's file name (or, for 200,
-// the event word).
-struct Message {
-  int number;
-  Severity severity;
-  const char* text;
-};
-
-// The catalogue entry of `number`, or nullptr when it has none.
-const Message* findMessage(int number) noexcept;
-
 // Size of the buffer a report is assembled in; a longer traceback is cut.
 inline constexpr std::size_t reportBufferSize = 16384;
 
@@ -76,7 +62,7 @@ void appendTraceback(ReportBuffer& buffer) noexcept;
 
 enum class ControlEvent : std::uint8_t { interrupt, breakKey, windowClose };
 
-// Reports message 200 for the event with the traceback of the calling
+// Reports the control event message for the event with the traceback of the calling
 // thread, closes the units, restores the terminal and ends the process with
 // the event's status (0, 1, 2).
 [[noreturn]] void reportControlEvent(ControlEvent event);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include <fcntl.h>
@@ -83,21 +84,21 @@ Condition openFailure(int error) noexcept {
   switch (error) {
     case ENOENT:
     case ENOTDIR:
-      return {29, resultsUnit, 0};
+      return {message::fileNotFound, resultsUnit, 0};
     case EACCES:
     case EPERM:
     case EROFS:
-      return {9, resultsUnit, 0};
+      return {message::permissionDenied, resultsUnit, 0};
     case ENAMETOOLONG:
     case EINVAL:
     case ELOOP:
     case EISDIR:
-      return {43, resultsUnit, 0};
+      return {message::badFileName, resultsUnit, 0};
     case ENXIO:
     case ENODEV:
-      return {42, resultsUnit, 0};
+      return {message::noSuchDevice, resultsUnit, 0};
     default:
-      return {30, resultsUnit, error};
+      return {message::openFailure, resultsUnit, error};
   }
 }
 
@@ -156,14 +157,16 @@ Condition openRefusal(int first, int retry) noexcept {
   return openFailure(isAccessRefusal(retry) ? retry : first);
 }
 
-Condition openResults(std::string_view name260) {
+namespace {
+
+Condition openNamedResults(std::string_view name260) {
   std::string name(trimmedName(name260));
   disconnectResults();
   // A NUL inside the name would silently cut it short for the system: the
   // name is refused, and reports show it up to the NUL.
   std::size_t nul = name.find('\0');
   recordName(std::string_view(name).substr(0, nul));
-  if (name.empty() || nul != std::string::npos) return {43, resultsUnit, 0};
+  if (name.empty() || nul != std::string::npos) return {message::badFileName, resultsUnit, 0};
 
   int fd = aboveStandardStreams(open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
   if (fd < 0) {
@@ -180,6 +183,19 @@ Condition openResults(std::string_view name260) {
   // chance to fail, with a cause that is not the real one.
   connectResults(fd, isRegularFile(fd) && !lockedForThisRun(fd));
   return {};
+}
+
+}  // namespace
+
+// The name and its absolute path are the only memory the open takes; when
+// even that cannot be had, the run ends with a report rather than an
+// exception that nothing above would catch.
+Condition openResults(std::string_view name260) {
+  try {
+    return openNamedResults(name260);
+  } catch (const std::bad_alloc&) {
+    return {message::insufficientMemory, resultsUnit, 0};
+  }
 }
 
 }  // namespace textio

@@ -16,7 +16,7 @@
 namespace textio {
 
 // Sets the I/O layer up before the first statement: a console output pipe
-// whose reader has gone then fails a write with EPIPE (message 38) instead of
+// whose reader has gone then fails a write with EPIPE (writeError) instead of
 // killing the process silently with SIGPIPE.  The only place of the layer
 // that sets the SIGPIPE disposition.
 void setUpUnits() noexcept;
@@ -30,14 +30,16 @@ inline constexpr std::int32_t listLineLength = 80;
 // created when missing; an existing file keeps its content until the first
 // record is written.  When writing is refused (no permission, read-only
 // medium, or another run holds the file) the unit is connected read-only and
-// its first write fails with message 47.  Other refusals give 9, 29, 30, 42
-// or 43.
+// its first write fails with writeToReadOnlyFile.  Other refusals give
+// permissionDenied, fileNotFound, openFailure, noSuchDevice or badFileName
+// (by the first refusal's cause), and no memory for the name gives
+// insufficientMemory.
 Condition openResults(std::string_view name);
 
 // Hands one record to the operating system at once, with CR LF appended
-// unless leaveOpen is set.  Failures: 47 (read-only results file, nothing
-// written), 38 with errno (the write or the truncation after the first
-// record failed).
+// unless leaveOpen is set.  Failures: writeToReadOnlyFile (nothing
+// written), writeError with errno (the write or the truncation after the
+// first record failed).
 Condition putRecord(std::int32_t unit, const char* chars, std::size_t length, bool leaveOpen);
 
 // The name a report shows for the unit ("CONOUT$", "CONIN$", or the

@@ -1,3 +1,4 @@
+// Test support for the record layer: results files opened in forked children, conditions described as text.
 #include "tests/support/output_testing.h"
 
 #include "textio/units.h"

@@ -1,3 +1,4 @@
+// Runs the built program in a directory of its own, with input, output and signals under the test's control.
 #include "tests/support/program_harness.h"
 
 #include <fcntl.h>

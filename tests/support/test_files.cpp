@@ -1,3 +1,4 @@
+// Temporary directories and whole-file reads and writes for the tests.
 #include "tests/support/test_files.h"
 
 #include <filesystem>
