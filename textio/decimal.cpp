@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "textio/binary32.h"
 #include "textio/decimal_bigint.h"
 
 namespace textio {
@@ -41,10 +42,10 @@ constexpr int maxExponentDigits = 6;
 constexpr std::int64_t largestDecimalExponent = 39;
 constexpr std::int64_t smallestDecimalExponent = -45;
 
-constexpr std::uint32_t signBit = 0x8000'0000u;
-constexpr std::uint32_t infinityBits = 0x7F80'0000u;
-constexpr std::uint32_t negativeNanBits = 0xFFC0'0000u;
-constexpr std::uint32_t positiveNanBits = 0x7FC0'0000u;
+using binary32::infinityBits;
+constexpr std::uint32_t signBit = binary32::signMask;
+constexpr std::uint32_t negativeNanBits = binary32::negativeQuietNaN;
+constexpr std::uint32_t positiveNanBits = binary32::positiveQuietNaN;
 
 enum class TokenKind { number, infinity, notANumber };
 
@@ -230,7 +231,7 @@ std::uint32_t roundedMagnitude(const DecimalText& text, int scale) noexcept {
     denominator.multiplyByPowerOfTen(-scale);
   }
   const int binaryMagnitude = numerator.bitLength() - denominator.bitLength();
-  int q = std::max(binaryMagnitude - 25, -150);
+  int q = std::max(binaryMagnitude - 25, binary32::minLastBitExponent - 1);
   if (q < 0) {
     numerator.shiftLeft(-q);
   } else {
@@ -250,11 +251,12 @@ std::uint32_t roundedMagnitude(const DecimalText& text, int scale) noexcept {
   // the significand (with its leading bit) to the shifted exponent gives the
   // biased exponent and fraction at once, also for subnormals and when
   // rounding carried into the next binade.
-  const std::uint64_t bits = (static_cast<std::uint64_t>(q + 1 + 149) << 23) + significand;
+  const std::uint64_t bits =
+      (static_cast<std::uint64_t>(q + 1 - binary32::minLastBitExponent) << binary32::fractionBits) + significand;
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(bits, infinityBits));
 }
 
-std::optional<float> fromBits(std::uint32_t bits) noexcept { return std::bit_cast<float>(bits); }
+std::optional<float> fromBits(std::uint32_t bits) noexcept { return binary32::singleOf(bits); }
 
 std::optional<float> convertNumber(const DecimalText& text) noexcept {
   const std::uint32_t sign = text.negative ? signBit : 0;

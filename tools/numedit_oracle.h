@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "textio/binary32.h"
 #include "textio/numedit.h"
 
 namespace numedit_oracle {
@@ -224,14 +225,14 @@ inline int decide(const Exact& ex, const Request& r) {
 // What a request must produce for the single with these bits.  `ex` is the
 // exact expansion of the magnitude when the value is finite and non-zero.
 inline Field expectedField(std::uint32_t bits, const Exact* ex, const Request& r) {
-  const bool negative = bits >> 31;
-  const std::uint32_t magnitude = bits & 0x7FFFFFFFu;
-  if (magnitude > 0x7F800000u) {
+  const bool negative = binary32::signOf(bits);
+  const std::uint32_t magnitude = binary32::magnitudeOf(bits);
+  if (magnitude > binary32::infinityBits) {
     if (r.exponentDigits > 0) return blankThenWord("NaN", r);
     if (r.width < 3) return stars(r);
     return rightJustify("NaN", static_cast<std::size_t>(r.width));
   }
-  if (magnitude == 0x7F800000u) return blankThenWord(negative ? "-Infinity" : "Infinity", r);
+  if (magnitude == binary32::infinityBits) return blankThenWord(negative ? "-Infinity" : "Infinity", r);
   if (magnitude == 0) {
     if (!r.zeroAsFixed) return exponentialZero(r);
     if (r.digits - 1 < 0) return stars(r);
@@ -243,8 +244,8 @@ inline Field expectedField(std::uint32_t bits, const Exact* ex, const Request& r
 }
 
 inline bool needsExpansion(std::uint32_t bits) {
-  const std::uint32_t magnitude = bits & 0x7FFFFFFFu;
-  return magnitude != 0 && magnitude < 0x7F800000u;
+  const std::uint32_t magnitude = binary32::magnitudeOf(bits);
+  return magnitude != 0 && magnitude < binary32::infinityBits;
 }
 
 // ---------------------------------------------------------------------------
@@ -265,7 +266,7 @@ class Checker {
   void check(std::uint32_t bits, const std::vector<Request>& requests) {
     Exact ex;
     const bool finite = needsExpansion(bits);
-    if (finite) ex = exactExpansion(std::bit_cast<float>(bits & 0x7FFFFFFFu));
+    if (finite) ex = exactExpansion(binary32::singleOf(binary32::magnitudeOf(bits)));
     for (const Request& r : requests) compare(bits, finite ? &ex : nullptr, r);
   }
 
@@ -274,7 +275,7 @@ class Checker {
     constexpr char guardByte = '\x5A';
     std::string buffer(static_cast<std::size_t>(r.width) + 2 * guard, guardByte);
     const textio::RealFieldSpec request{r.width, r.digits, r.exponentDigits, 1, r.zeroAsFixed};
-    const textio::EditStatus status = textio::editReal(std::bit_cast<float>(bits), request, buffer.data() + guard);
+    const textio::EditStatus status = textio::editReal(binary32::singleOf(bits), request, buffer.data() + guard);
     Field got{buffer.substr(guard, static_cast<std::size_t>(r.width)), status == textio::EditStatus::overflow};
     const bool guardsIntact = buffer.find_first_not_of(guardByte, 0) == guard &&
                               buffer.find_first_not_of(guardByte, guard + r.width) == std::string::npos;
@@ -308,7 +309,7 @@ inline std::string showField(const Field& f) {
 inline void printMismatches(const Checker& c, std::FILE* to) {
   for (const Mismatch& m : c.kept()) {
     std::fprintf(to, "bits 0x%08X (%.9g) %s: expected %s, got %s\n", m.bits,
-                 static_cast<double>(std::bit_cast<float>(m.bits)), describe(m.request).c_str(),
+                 static_cast<double>(binary32::singleOf(m.bits)), describe(m.request).c_str(),
                  showField(m.expected).c_str(), showField(m.got).c_str());
   }
 }
@@ -336,7 +337,7 @@ void runParallel(std::uint64_t count, unsigned threads, Work work) {
 // ---------------------------------------------------------------------------
 // Boundary patterns: the places where the rules switch or round.
 
-inline std::uint32_t bitsOf(float f) { return std::bit_cast<std::uint32_t>(f); }
+using binary32::bitsOf;
 
 inline void addWithNeighbours(std::vector<std::uint32_t>& out, std::uint32_t bits, int reach) {
   for (int i = -reach; i <= reach; ++i) {
