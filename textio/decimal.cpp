@@ -7,12 +7,13 @@
 #include <cstdint>
 
 #include "textio/binary32.h"
-#include "textio/decimal_bigint.h"
+#include "textio/wide_uint.h"
 
 namespace textio {
 namespace {
 
-using detail::WideUnsigned;
+// 1024 bits: about 1.6 times the largest operand the conversion forms.
+using WideUnsigned = detail::WideUint<16>;
 
 // How many significant digits take part in the exact rounding; the rest only
 // tell whether something non-zero was dropped ("sticky").
@@ -202,7 +203,7 @@ Quotient divide(WideUnsigned numerator, WideUnsigned denominator, int quotientBi
       numerator.subtract(denominator);
       result.value |= std::uint64_t{1} << bit;
     }
-    denominator.halve();
+    denominator.shiftRight(1);
   }
   result.inexact = !numerator.isZero();
   return result;
@@ -224,7 +225,7 @@ WideUnsigned keptDigitsAsInteger(const DecimalText& text) noexcept {
 // zero, rounding direction) can affect the result.
 std::uint32_t roundedMagnitude(const DecimalText& text, int scale) noexcept {
   WideUnsigned numerator = keptDigitsAsInteger(text);
-  WideUnsigned denominator(1);
+  WideUnsigned denominator = WideUnsigned::of(1);
   if (scale >= 0) {
     numerator.multiplyByPowerOfTen(scale);
   } else {

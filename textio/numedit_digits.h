@@ -88,7 +88,8 @@ inline void writeAllDigits(std::uint64_t v, int count, char* end) noexcept {
   if (count == 8) {
     storeChars(end - 8, eightDigitChars(static_cast<std::uint32_t>(v)));
   } else {
-    writeDigitsBackward(v, count, end);
+    const std::uint64_t rest = writeDigitsBackward(v, count, end);
+    ULPX_ASSERT(rest == 0, "v has no more than count digits");
   }
 }
 

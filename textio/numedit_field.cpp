@@ -41,6 +41,7 @@ EditStatus asterisks(char* out, std::int32_t width) {
 // Every writer below works on a field already filled with blanks and
 // writes only the text, right-justified: this starts it.
 FieldWriter rightJustified(char* out, std::int64_t width, std::int64_t length) {
+  ULPX_ASSERT(length >= 0 && length <= width, "text that fits the field");
   return FieldWriter(out + (width - length));
 }
 
@@ -297,11 +298,8 @@ EditStatus editInteger(std::int32_t value, std::int32_t width, char* out) noexce
   const std::int64_t length = digits + negative;
   if (length > width) return detail::asterisks(out, width);
   std::memset(out, ' ', static_cast<std::size_t>(width - length));
-  detail::FieldWriter text(out + (width - length));
-  if (negative) text.put('-');
-  char buffer[10];
-  detail::writeDigitsBackward(magnitude, digits, buffer + digits);
-  for (int i = 0; i < digits; ++i) text.put(buffer[i]);
+  if (negative) out[width - length] = '-';
+  detail::writeDigitsBackward(magnitude, digits, out + width);
   return EditStatus::ok;
 }
 

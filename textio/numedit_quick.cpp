@@ -31,12 +31,16 @@ constexpr auto exponentFields = [] {
 }();
 
 // The exponent field of an exponent of magnitude below 100 in one store.
-void writeExponentPair(char* at, int x) { storeChars(at, exponentFields[x + 99]); }
+void writeExponentPair(char* at, int x) {
+  ULPX_ASSERT(x > -100 && x < 100, "an exponent of two digits");
+  storeChars(at, exponentFields[x + 99]);
+}
 
 // The mantissa of v < 10^(d+1) (4 <= d <= 7): the first digit, the point
 // and the other d digits.  The last store reaches 8 - d bytes past them,
 // where the caller writes the exponent field next.
 [[gnu::always_inline]] inline void writeMantissa(char* at, std::uint64_t v, int d) {
+  ULPX_ASSERT(d >= 4 && d <= 7 && v < pow10Integers[d + 1], "d + 1 digits, d from 4 to 7");
   const std::uint64_t chars = eightDigitChars(static_cast<std::uint32_t>(v * pow10Integers[7 - d]));
   at[0] = static_cast<char>(chars);
   at[1] = '.';
@@ -47,6 +51,7 @@ void writeExponentPair(char* at, int x) { storeChars(at, exponentFields[x + 99])
 // them, in one eight-byte store; bytes past the text are blanks, and the
 // caller leaves room for them in the field.
 [[gnu::always_inline]] inline void writeFixedDigits(std::uint64_t v, int d, int u, char* at) {
+  ULPX_ASSERT(d >= 1 && d <= 7 && u >= 0 && u <= d && v < pow10Integers[d], "d digits, d from 1 to 7, u from 0 to d");
   const std::uint64_t chars = eightDigitChars(static_cast<std::uint32_t>(v * pow10Integers[8 - d]));
   const int pointAt = 8 * u;  // at most 56
   const std::uint64_t before = (std::uint64_t{1} << pointAt) - 1;
@@ -73,6 +78,7 @@ bool isCommonRequest(const RealFieldSpec& request) {
 // the text), which the text's first character overwrites when there is
 // no sign.  The text itself follows once the rounding has decided.
 void startCommonField(char* out, int width, char* start) {
+  ULPX_ASSERT(width >= 8 && start >= out && start < out + width, "a field of 8 columns or more, the start in it");
   constexpr std::uint64_t blanks = 0x2020202020202020u;
   storeChars(out, blanks);
   storeChars(out + width - 8, blanks);
@@ -103,6 +109,7 @@ bool editCommonFixed(BinaryValue v, int u, bool negative, int width, int d, char
   int length = negative + d + 1;
   const bool leadingZero = (u == 0) & (length + 1 <= fixedWidth);
   length += leadingZero;
+  ULPX_ASSERT(length <= fixedWidth, "the program's widths leave room for the fixed form");
   char* at = out + (fixedWidth - length);
   startCommonField(out, width, at);
   at += negative;

@@ -9,7 +9,7 @@
 #include "textio/numedit.h"
 #include "textio/numedit_digits.h"
 #include "textio/numedit_round.h"
-#include "textio/numedit_wide.h"
+#include "textio/wide_uint.h"
 
 namespace textio {
 namespace detail {
@@ -25,6 +25,7 @@ void writeWideDigits(Wide v, int count, char* digits) {
     writeDigitsBackward(v.divide(tenToThe19), chunk, end);
     end -= chunk;
   }
+  ULPX_ASSERT(v.isZero(), "v has no more than count digits");
 }
 
 // A 128-bit integer seen through the divide() interface of WideUint.
@@ -35,6 +36,7 @@ struct Uint128Digits {
     v /= divisor;
     return rem;
   }
+  bool isZero() const { return v == 0; }
 };
 
 // Where the exact remainder beyond the last kept digit lies, as a fraction
@@ -51,6 +53,7 @@ Tail tailOf(bool atLeastHalf, bool exactlyHalf) {
 // 5^164 * 2^24 and 10^120 both fit in 512 bits, and at most 172 bits are
 // shifted out.
 Tail scaleExactlyUp(BinaryValue v, int k, int count, char* digits) {
+  ULPX_ASSERT(k >= 0 && k <= 164 && count <= DecimalDigits::storedDigits, "N * 10^k fits in 512 bits");
   using Wide = WideUint<8>;
   constexpr std::uint64_t fiveToThe27 = 7'450'580'596'923'828'125u;
   Wide n = Wide::of(v.m);
@@ -75,6 +78,7 @@ Tail scaleExactlyUp(BinaryValue v, int k, int count, char* digits) {
 // Exact N * 10^k for k < 0: m * 2^(e+k) / 5^-k.  N < 2^128 and 5^39 < 2^91,
 // so 128-bit division is exact here.
 Tail scaleExactlyDown(BinaryValue v, int k, int count, char* digits) {
+  ULPX_ASSERT(k < 0 && k >= -39, "5^-k fits in 128 bits");
   Uint128 divisor = 1;
   for (int i = 0; i < -k; ++i) divisor *= 5;
   Uint128 dividend = v.m;

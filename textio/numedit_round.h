@@ -12,7 +12,7 @@
 #include "textio/check.h"
 #include "textio/numedit.h"
 #include "textio/numedit_tables.h"
-#include "textio/numedit_wide.h"
+#include "textio/wide_uint.h"
 
 namespace textio::detail {
 

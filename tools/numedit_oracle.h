@@ -342,7 +342,7 @@ using binary32::bitsOf;
 inline void addWithNeighbours(std::vector<std::uint32_t>& out, std::uint32_t bits, int reach) {
   for (int i = -reach; i <= reach; ++i) {
     const std::int64_t b = static_cast<std::int64_t>(bits) + i;
-    if (b >= 0 && b < 0x7F800000) out.push_back(static_cast<std::uint32_t>(b));
+    if (b >= 0 && b < binary32::infinityBits) out.push_back(static_cast<std::uint32_t>(b));
   }
 }
 
@@ -366,7 +366,7 @@ inline std::vector<std::uint32_t> boundaryPatterns() {
   // integer a field can meet among them (1.0078125 = 129/128, 2^-11, 2^-12
   // and all other powers of two, the program's ULPs).
   for (std::uint32_t m = 1; m < (1u << 10); m += 2)
-    for (int e = -149; e <= 127; ++e) {
+    for (int e = binary32::minLastBitExponent; e <= binary32::exponentBias; ++e) {
       const float f = std::ldexp(static_cast<float>(m), e);
       if (std::isfinite(f) && f != 0.0f && std::ldexp(f, -e) == static_cast<float>(m)) out.push_back(bitsOf(f));
     }
@@ -375,14 +375,14 @@ inline std::vector<std::uint32_t> boundaryPatterns() {
   // Subnormals at both ends, the smallest normals, the largest finite values.
   addWithNeighbours(out, 0x00000000u, 1000);
   addWithNeighbours(out, 0x00800000u, 1000);
-  addWithNeighbours(out, 0x7F7FFFFFu, 1000);
+  addWithNeighbours(out, binary32::largestFiniteBits, 1000);
   // Values the editing rules single out.
   for (const char* text : {"1.0078125", "1.0234375", "0.50390625", "0.099999994", "0.99999994", "999999.5",
                            "999999.4375", "9999999.0", "1.0e7", "1.0e-5", "3.4028235e38", "123.456", "0.75", "2.5"})
     addWithNeighbours(out, bitsOf(std::strtof(text, nullptr)), 2);
   // Both signs of everything.
   const std::size_t positives = out.size();
-  for (std::size_t i = 0; i < positives; ++i) out.push_back(out[i] | 0x80000000u);
+  for (std::size_t i = 0; i < positives; ++i) out.push_back(out[i] | binary32::signMask);
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
