@@ -5,7 +5,8 @@
 // decimal expansion of a single from glibc's printf (exact for every
 // double, and a single widens to a double exactly), rounds decimal strings
 // by hand, and follows the editing rules step by step with std::string.
-// It shares no code with textio/numedit.cpp.
+// It shares no code with the field editor (textio/numedit_*), only the
+// binary32 layout constants.
 #pragma once
 
 #include <algorithm>
