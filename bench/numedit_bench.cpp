@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "textio/binary32.h"
 #include "textio/numedit.h"
 
 namespace {
@@ -28,7 +29,7 @@ const std::vector<float>& randomFinite() {
     std::vector<float> v;
     while (v.size() < valueCount) {
       const auto bits = static_cast<std::uint32_t>(rng());
-      if ((bits & 0x7F800000u) != 0x7F800000u) v.push_back(std::bit_cast<float>(bits));
+      if ((bits & binary32::exponentMask) != binary32::exponentMask) v.push_back(binary32::singleOf(bits));
     }
     return v;
   }();
@@ -39,7 +40,7 @@ const std::vector<float>& nearOne() {
   static const std::vector<float> values = [] {
     std::mt19937 rng(20261221);
     std::vector<float> v;
-    for (std::size_t i = 0; i < valueCount; ++i) v.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(0x3F800000u | (rng() & 0x7FFFFFu))));
+    for (std::size_t i = 0; i < valueCount; ++i) v.push_back(binary32::singleOf(binary32::exponentFieldBits(binary32::exponentBias) | binary32::fractionOf(static_cast<std::uint32_t>(rng()))));
     return v;
   }();
   return values;

@@ -3,19 +3,14 @@
 #include <bit>
 
 #include "explore/arith.h"
+#include "textio/binary32.h"
 
 namespace explore {
 namespace {
 
-constexpr std::uint32_t signMask = 0x80000000u;
-constexpr std::uint32_t exponentMask = 0x7f800000u;
-constexpr std::uint32_t mantissaMask = 0x007fffffu;
-constexpr std::uint32_t quietBit = 0x00400000u;
-constexpr std::uint32_t halfExponentField = 126u << 23;  // the field of [0.5, 1)
-
-std::uint32_t bitsOf(float x) noexcept { return std::bit_cast<std::uint32_t>(x); }
-float singleOf(std::uint32_t bits) noexcept { return std::bit_cast<float>(bits); }
-std::uint32_t exponentField(std::uint32_t bits) noexcept { return (bits & exponentMask) >> 23; }
+using binary32::bitsOf;
+using binary32::singleOf;
+constexpr std::uint32_t halfExponentField = binary32::exponentFieldBits(binary32::exponentBias - 1);  // [0.5, 1)
 
 // Position of the highest set bit of a non-zero subnormal's fraction field.
 int leadingBit(std::uint32_t mantissa) noexcept { return 31 - std::countl_zero(mantissa); }
@@ -24,9 +19,9 @@ int leadingBit(std::uint32_t mantissa) noexcept { return 31 - std::countl_zero(m
 
 std::int32_t exponent(float x) noexcept {
   const std::uint32_t bits = bitsOf(x);
-  const std::uint32_t field = exponentField(bits);
-  const std::uint32_t mantissa = bits & mantissaMask;
-  if (field == 0xff || (field == 0 && mantissa == 0)) return 0;
+  const std::uint32_t field = binary32::exponentFieldOf(bits);
+  const std::uint32_t mantissa = binary32::fractionOf(bits);
+  if (field == binary32::maxExponentField || (field == 0 && mantissa == 0)) return 0;
   if (field != 0) return static_cast<std::int32_t>(field) - 126;
   // Subnormal: M * 2^-149 with its leading bit at position p is
   // (1.xxx) * 2^(p - 149), which is (0.1xxx) * 2^(p - 148).
@@ -35,22 +30,22 @@ std::int32_t exponent(float x) noexcept {
 
 float fraction(float x) noexcept {
   const std::uint32_t bits = bitsOf(x);
-  const std::uint32_t field = exponentField(bits);
-  const std::uint32_t mantissa = bits & mantissaMask;
-  if (field == 0xff) return mantissa != 0 ? singleOf(bits | quietBit) : x;
+  const std::uint32_t field = binary32::exponentFieldOf(bits);
+  const std::uint32_t mantissa = binary32::fractionOf(bits);
+  if (field == binary32::maxExponentField) return mantissa != 0 ? singleOf(bits | binary32::quietBit) : x;
   if (field == 0 && mantissa == 0) return x;
   std::uint32_t fractionField = mantissa;
   if (field == 0) {
     // Normalise: shift the leading bit up to the hidden position and drop it.
-    fractionField = (mantissa << (23 - leadingBit(mantissa))) & mantissaMask;
+    fractionField = binary32::fractionOf(mantissa << (binary32::fractionBits - leadingBit(mantissa)));
   }
-  return singleOf((bits & signMask) | halfExponentField | fractionField);
+  return singleOf((bits & binary32::signMask) | halfExponentField | fractionField);
 }
 
 float ULP(float x) noexcept {
   const int k = exponent(x) - 24;  // the ULP is 2^k, -172 <= k <= 104
-  if (k >= -126) return singleOf(static_cast<std::uint32_t>(k + 127) << 23);
-  if (k >= -149) return singleOf(1u << (k + 149));
+  if (k >= 1 - binary32::exponentBias) return singleOf(binary32::exponentFieldBits(k + binary32::exponentBias));
+  if (k >= binary32::minLastBitExponent) return singleOf(1u << (k - binary32::minLastBitExponent));
   // 2^-150 is halfway between 0 and 2^-149 and goes to the even side; every
   // smaller power of two is nearer to 0.
   return 0.0f;

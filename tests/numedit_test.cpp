@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "textio/binary32.h"
 #include "textio/numedit.h"
 #include "textio/numedit_digits.h"
 
@@ -27,7 +28,7 @@ constexpr RealFieldSpec listDirected{15, 7, 2, 1, false};  // 1PG15.7E2, zero in
 // folded at compile time.
 float fromBits(std::uint32_t bits) {
   volatile std::uint32_t v = bits;
-  return std::bit_cast<float>(static_cast<std::uint32_t>(v));
+  return binary32::singleOf(v);
 }
 
 // The tables below write blanks as "·", the way the renderings are

@@ -6,13 +6,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "textio/binary32.h"
 #include "textio/char_class.h"
-#include "textio/decimal_bigint.h"
+#include "textio/wide_uint.h"
 
 namespace textio {
 namespace {
 
-using detail::WideUnsigned;
+// 1024 bits: about 1.6 times the largest operand the conversion forms.
+using WideUnsigned = detail::WideUint<16>;
 
 // How many significant digits take part in the exact rounding; the rest only
 // tell whether something non-zero was dropped ("sticky").
@@ -42,10 +44,10 @@ constexpr int maxExponentDigits = 6;
 constexpr std::int64_t largestDecimalExponent = 39;
 constexpr std::int64_t smallestDecimalExponent = -45;
 
-constexpr std::uint32_t signBit = 0x8000'0000u;
-constexpr std::uint32_t infinityBits = 0x7F80'0000u;
-constexpr std::uint32_t negativeNanBits = 0xFFC0'0000u;
-constexpr std::uint32_t positiveNanBits = 0x7FC0'0000u;
+using binary32::infinityBits;
+constexpr std::uint32_t signBit = binary32::signMask;
+constexpr std::uint32_t negativeNanBits = binary32::negativeQuietNaN;
+constexpr std::uint32_t positiveNanBits = binary32::positiveQuietNaN;
 
 enum class TokenKind { number, infinity, notANumber };
 
@@ -193,7 +195,7 @@ Quotient divide(WideUnsigned numerator, WideUnsigned denominator, int quotientBi
       numerator.subtract(denominator);
       result.value |= std::uint64_t{1} << bit;
     }
-    denominator.halve();
+    denominator.shiftRight(1);
   }
   result.inexact = !numerator.isZero();
   return result;
@@ -215,14 +217,14 @@ WideUnsigned keptDigitsAsInteger(const DecimalText& text) noexcept {
 // zero, rounding direction) can affect the result.
 std::uint32_t roundedMagnitude(const DecimalText& text, int scale) noexcept {
   WideUnsigned numerator = keptDigitsAsInteger(text);
-  WideUnsigned denominator(1);
+  WideUnsigned denominator = WideUnsigned::of(1);
   if (scale >= 0) {
     numerator.multiplyByPowerOfTen(scale);
   } else {
     denominator.multiplyByPowerOfTen(-scale);
   }
   const int binaryMagnitude = numerator.bitLength() - denominator.bitLength();
-  int q = std::max(binaryMagnitude - 25, -150);
+  int q = std::max(binaryMagnitude - 25, binary32::minLastBitExponent - 1);
   if (q < 0) {
     numerator.shiftLeft(-q);
   } else {
@@ -242,11 +244,12 @@ std::uint32_t roundedMagnitude(const DecimalText& text, int scale) noexcept {
   // the significand (with its leading bit) to the shifted exponent gives the
   // biased exponent and fraction at once, also for subnormals and when
   // rounding carried into the next binade.
-  const std::uint64_t bits = (static_cast<std::uint64_t>(q + 1 + 149) << 23) + significand;
+  const std::uint64_t bits =
+      (static_cast<std::uint64_t>(q + 1 - binary32::minLastBitExponent) << binary32::fractionBits) + significand;
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(bits, infinityBits));
 }
 
-std::optional<float> fromBits(std::uint32_t bits) noexcept { return std::bit_cast<float>(bits); }
+std::optional<float> fromBits(std::uint32_t bits) noexcept { return binary32::singleOf(bits); }
 
 std::optional<float> convertNumber(const DecimalText& text) noexcept {
   const std::uint32_t sign = text.negative ? signBit : 0;

@@ -1,11 +1,14 @@
-// Decimal digits of small integers as characters, eight at a time in one
-// 64-bit word, without a division or a table load per digit: the field
-// editor writes a whole mantissa with one store.
+// The field editor's digit writers: decimal digits of integers as
+// characters, eight at a time in one 64-bit word without a division or a
+// table load per digit (a whole mantissa in one store), and right to left
+// from a table of digit pairs for any count.
 #pragma once
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+#include "textio/check.h"
 
 namespace textio::detail {
 
@@ -13,7 +16,7 @@ namespace textio::detail {
 //
 // Byte i of the result is the character of the (i+1)-th
 // most significant of the eight decimal digits of v, leading zeros
-// included.  v must be below 10^8.
+// included.
 //
 // The digits are split in parallel lanes of one word: the two halves of
 // four digits in 32-bit lanes, each divided by 100 in 16-bit lanes, each of
@@ -22,6 +25,7 @@ namespace textio::detail {
 // for y < 10^4, y * 103 >> 10 is y / 10 for y < 100), and no lane's product
 // reaches the next lane.
 constexpr std::uint64_t eightDigitChars(std::uint32_t v) noexcept {
+  ULPX_ASSERT(v < 100'000'000, "eight digits take a value below 10^8");
   const std::uint64_t high = v / 10000, low = v % 10000;
   std::uint64_t lanes = high | (low << 32);
   const std::uint64_t hundreds = ((lanes * 10486) >> 20) & 0x0000007F0000007Fu;
@@ -41,6 +45,52 @@ inline void storeChars(char* at, std::uint64_t chars) noexcept {
 inline void storeChars(char* at, std::uint32_t chars) noexcept {
   if constexpr (std::endian::native == std::endian::big) chars = __builtin_bswap32(chars);
   std::memcpy(at, &chars, sizeof chars);
+}
+
+inline constexpr char digitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+inline void writePair(unsigned pair, char* at) noexcept { std::memcpy(at, digitPairs + 2 * pair, 2); }
+
+// Writes the `count` low decimal digits of v, with leading zeros, ending at
+// end, and returns what is left of v (v / 10^count).
+inline std::uint64_t writeDigitsBackward(std::uint64_t v, int count, char* end) noexcept {
+  for (; count >= 8; count -= 8) {
+    end -= 8;
+    storeChars(end, eightDigitChars(static_cast<std::uint32_t>(v % 100'000'000)));
+    v /= 100'000'000;
+  }
+  if (count >= 4) {
+    const auto group = static_cast<unsigned>(v % 10000);
+    v /= 10000;
+    end -= 4;
+    writePair(group / 100, end);
+    writePair(group % 100, end + 2);
+    count -= 4;
+  }
+  if (count >= 2) {
+    end -= 2;
+    writePair(static_cast<unsigned>(v % 100), end);
+    v /= 100;
+    count -= 2;
+  }
+  if (count == 1) {
+    *--end = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+  return v;
+}
+
+// The same for v below 10^count, the common eight digits in one store.
+inline void writeAllDigits(std::uint64_t v, int count, char* end) noexcept {
+  if (count == 8) {
+    storeChars(end - 8, eightDigitChars(static_cast<std::uint32_t>(v)));
+  } else {
+    const std::uint64_t rest = writeDigitsBackward(v, count, end);
+    ULPX_ASSERT(rest == 0, "v has no more than count digits");
+  }
 }
 
 }  // namespace textio::detail

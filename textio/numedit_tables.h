@@ -5,7 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "textio/numedit_wide.h"
+#include "textio/binary32.h"
+#include "textio/wide_uint.h"
 
 namespace textio::detail {
 
@@ -33,7 +34,7 @@ constexpr Pow10Approx positivePower(int k) {
   Wide4 five = Wide4::powerOf(5, k);
   const int length = five.bitLength();
   if (length <= 64) {
-    return {five.limb[0] << (64 - length), static_cast<std::int16_t>(k - (64 - length)), true};
+    return {five.lowLimb() << (64 - length), static_cast<std::int16_t>(k - (64 - length)), true};
   }
   const int dropped = length - 64;
   return {five.bitsFrom(dropped), static_cast<std::int16_t>(k + dropped), five.lowBitsZero(dropped)};
@@ -44,8 +45,7 @@ constexpr Pow10Approx positivePower(int k) {
 constexpr Pow10Approx negativePower(int j) {
   const Wide4 five = Wide4::powerOf(5, j);
   const int x = 63 + five.bitLength();
-  Wide4 target;
-  target.limb[x / 64] = std::uint64_t{1} << (x % 64);
+  const Wide4 target = Wide4::powerOfTwo(x);
   std::uint64_t mantissa = 0;
   for (int bitIndex = 63; bitIndex >= 0; --bitIndex) {
     const std::uint64_t candidate = mantissa | (std::uint64_t{1} << bitIndex);
@@ -79,8 +79,8 @@ struct DecimalExponentEntry {
   std::uint32_t threshold;
 };
 
-inline constexpr int minBinaryExponent = -149;  // of the least subnormal
-inline constexpr int maxBinaryExponent = 127;
+inline constexpr int minBinaryExponent = binary32::minLastBitExponent;  // of the least subnormal
+inline constexpr int maxBinaryExponent = binary32::exponentBias;
 
 namespace tables {
 

@@ -10,11 +10,13 @@
 #include <cstdint>
 #include <utility>
 
+#include "textio/binary32.h"
+
 namespace exact {
 
 using u128 = unsigned __int128;
 
-inline constexpr std::uint32_t quietNaN = 0x7fc00000u;
+inline constexpr std::uint32_t quietNaN = binary32::positiveQuietNaN;
 
 struct Decoded {
   bool negative;
@@ -25,25 +27,25 @@ struct Decoded {
 
 inline Decoded decode(std::uint32_t bits) {
   Decoded d{};
-  d.negative = (bits >> 31) != 0;
-  const std::uint32_t field = (bits >> 23) & 0xff;
-  const std::uint32_t mantissa = bits & 0x7fffff;
-  if (field == 0xff) {
+  d.negative = binary32::signOf(bits);
+  const std::uint32_t field = binary32::exponentFieldOf(bits);
+  const std::uint32_t mantissa = binary32::fractionOf(bits);
+  if (field == binary32::maxExponentField) {
     d.nan = mantissa != 0;
     d.infinite = mantissa == 0;
   } else if (field == 0) {
     d.zero = mantissa == 0;
     d.significand = mantissa;
-    d.exponent = -149;
+    d.exponent = binary32::minLastBitExponent;
   } else {
-    d.significand = mantissa | 0x800000u;
-    d.exponent = static_cast<int>(field) - 150;
+    d.significand = mantissa | binary32::hiddenBit;
+    d.exponent = static_cast<int>(field) - binary32::significandExponentOffset;
   }
   return d;
 }
 
-inline std::uint32_t signedZero(bool negative) { return negative ? 0x80000000u : 0u; }
-inline std::uint32_t signedInfinity(bool negative) { return negative ? 0xff800000u : 0x7f800000u; }
+inline std::uint32_t signedZero(bool negative) { return negative ? binary32::signMask : 0u; }
+inline std::uint32_t signedInfinity(bool negative) { return signedZero(negative) | binary32::infinityBits; }
 
 inline int bitLength(u128 v) {
   int n = 0;
@@ -75,9 +77,9 @@ inline std::uint32_t roundExact(bool negative, u128 significand, int exponent) {
   }
   const int leading = exponent + 23;  // the value is 1.xxx * 2^leading
   if (leading < -126) return signedZero(negative);
-  if (leading > 127) return signedInfinity(negative);
-  return (negative ? 0x80000000u : 0u) | (static_cast<std::uint32_t>(leading + 127) << 23) |
-         (static_cast<std::uint32_t>(significand) & 0x7fffffu);
+  if (leading > binary32::exponentBias) return signedInfinity(negative);
+  return signedZero(negative) | binary32::exponentFieldBits(leading + binary32::exponentBias) |
+         binary32::fractionOf(static_cast<std::uint32_t>(significand));
 }
 
 inline std::uint32_t add(std::uint32_t aBits, std::uint32_t bBits) {
@@ -114,7 +116,7 @@ inline std::uint32_t add(std::uint32_t aBits, std::uint32_t bBits) {
 
 inline std::uint32_t subtract(std::uint32_t aBits, std::uint32_t bBits) {
   Decoded b = decode(bBits);
-  return add(aBits, b.nan ? bBits : (bBits ^ 0x80000000u));
+  return add(aBits, b.nan ? bBits : (bBits ^ binary32::signMask));
 }
 
 inline std::uint32_t multiply(std::uint32_t aBits, std::uint32_t bBits) {
@@ -142,6 +144,6 @@ inline std::uint32_t divide(std::uint32_t aBits, std::uint32_t bBits) {
   return roundExact(negative, (quotient << 1) | (inexact ? 1 : 0), a.exponent - b.exponent - 63);
 }
 
-inline bool isNaN(std::uint32_t bits) { return (bits & 0x7f800000u) == 0x7f800000u && (bits & 0x7fffffu) != 0; }
+inline bool isNaN(std::uint32_t bits) { return binary32::magnitudeOf(bits) > binary32::infinityBits; }
 
 }  // namespace exact
