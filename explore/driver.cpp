@@ -2,6 +2,8 @@
 // in the order the program runs its statements.
 #include "explore/driver.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "explore/arith.h"
@@ -47,10 +49,16 @@ void writeModelDescription() {
   require(writeProbeDefinition(Probe::x3));
 }
 
+// The fraction that a probe line shows: x's own, computed once, when the
+// probe is x itself, bit for bit (x2 in most blocks).
+float fractionOfProbe(float value, float x, float fractionOfX) noexcept {
+  return std::bit_cast<std::uint32_t>(value) == std::bit_cast<std::uint32_t>(x) ? fractionOfX : fraction(value);
+}
+
 // A probe line of x1 or x2, completed by its verdict: equal, greater, or
 // otherwise (less, or a NaN).
-void writeProbeAndVerdict(Probe probe, float value, float x) {
-  require(writeProbeLine(probe, value));
+void writeProbeAndVerdict(Probe probe, float value, float x, float fractionOfX) {
+  require(writeProbeLine(probe, value, fractionOfProbe(value, x, fractionOfX)));
   if (value == x) {
     require(writeEqualVerdict(probe));
   } else if (value > x) {
@@ -66,14 +74,16 @@ void writeProbeAndVerdict(Probe probe, float value, float x) {
 // greater, x plus a quarter ULP is at least x: x3 has no less verdict.
 void writeValueBlock(float x, float ulp) {
   const Probes p = probes(x, ulp);
-  expDigits = digitCount(exponent(x));
-  require(writeValueLine(x, ulp));
+  const float fractionOfX = fraction(x);
+  const std::int32_t exponentOfX = exponent(x);
+  expDigits = digitCount(exponentOfX);
+  require(writeValueLine(x, fractionOfX, exponentOfX, ulp));
   require(writeBlankLine());
-  writeProbeAndVerdict(Probe::x1, p.x1, x);
-  writeProbeAndVerdict(Probe::x2, p.x2, x);
+  writeProbeAndVerdict(Probe::x1, p.x1, x, fractionOfX);
+  writeProbeAndVerdict(Probe::x2, p.x2, x, fractionOfX);
   if (p.x2 > x) {
     require(writeBlankLine());
-    require(writeProbeLine(Probe::x3, p.x3));
+    require(writeProbeLine(Probe::x3, p.x3, fractionOfProbe(p.x3, x, fractionOfX)));
     if (p.x3 > x) {
       require(writeGreaterVerdict(Probe::x3, p.x3, x));
     } else if (p.x3 == x) {

@@ -24,12 +24,14 @@ constexpr std::int32_t results = textio::resultsUnit;
 using textio::compiledWrite;
 
 // The texts of one probe: its definition, its line's label, its verdicts.
+// The texts of the compiled layouts keep their lengths in their types, so
+// that each is copied with a constant length.
 struct ProbeTexts {
   std::string_view definition;
-  std::string_view label;
-  std::string_view equal;
-  std::string_view greater;
-  std::string_view greaterDifference;
+  const char (&label)[4];
+  const char (&equal)[6];
+  const char (&greater)[6];
+  const char (&greaterDifference)[8];
   std::string_view less;
   std::string_view lessDifference;
 };
@@ -95,18 +97,18 @@ Condition writeColumnHeads() {
   return compiledWrite<layouts::columnHeads>(results, " x", "fractie(x)", "exponent(x)", " ULP(x)");
 }
 
-Condition writeValueLine(float x, float ulp) {
-  return compiledWrite<layouts::valueLine>(results, "x: ", x, fraction(x), exponent(x), ulp);
+Condition writeValueLine(float x, float fractionOfX, std::int32_t exponentOfX, float ulp) {
+  return compiledWrite<layouts::valueLine>(results, "x: ", x, fractionOfX, exponentOfX, ulp);
 }
 
-Condition writeProbeLine(Probe probe, float value) {
-  return compiledWrite<layouts::probeLine>(results, textsOf(probe).label, value, fraction(value));
+Condition writeProbeLine(Probe probe, float value, float fractionOfValue) {
+  return compiledWrite<layouts::probeLine>(results, textsOf(probe).label, value, fractionOfValue);
 }
 
 // x1's verdicts stop at a colon; x2's at their second text.  x3 says that
 // it is greater as x1 does and that it is equal as x2 does.
 Condition writeEqualVerdict(Probe probe) {
-  const std::string_view verdict = textsOf(probe).equal;
+  const auto& verdict = textsOf(probe).equal;
   if (probe == Probe::x1) return compiledWrite<layouts::verdictWithColon>(results, verdict);
   return compiledWrite<layouts::verdictWithoutColon>(results, verdict);
 }

@@ -42,9 +42,10 @@ Condition writeProbeDefinition(Probe probe);
 Condition writeBlankLine();  // one blank: before the probe definitions, a range, the probes, x3
 Condition writeSeparator();  // before the column heads, and after the last range
 Condition writeColumnHeads();
-Condition writeValueLine(float x, float ulp);
+// The parts of x come from the driver, which computes each once.
+Condition writeValueLine(float x, float fractionOfX, std::int32_t exponentOfX, float ulp);
 // A probe line: the probe and its fraction, left open for one verdict.
-Condition writeProbeLine(Probe probe, float value);
+Condition writeProbeLine(Probe probe, float value, float fractionOfValue);
 Condition writeEqualVerdict(Probe probe);
 Condition writeGreaterVerdict(Probe probe, float value, float x);
 Condition writeLessVerdict(Probe probe, float value, float x);  // x1 and x2 only

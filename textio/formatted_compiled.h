@@ -17,6 +17,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
@@ -157,6 +158,24 @@ inline constexpr auto statementPlan = exactPlan<F, Kinds...>();
 template <typename T>
 using ItemOf = std::conditional_t<std::is_arithmetic_v<T>, T, std::string_view>;
 
+// A character item whose length is part of its type: a literal passed as
+// it is, so that its copy has a constant length.
+template <std::size_t N>
+struct FixedText {
+  const char* chars;
+};
+
+// How a statement holds an argument while it runs: a literal as its fixed
+// text, anything else by reference (no copy of the items).
+template <typename T>
+struct HeldItem {
+  using type = const T&;
+};
+template <std::size_t N>
+struct HeldItem<char[N]> {
+  using type = FixedText<N - 1>;
+};
+
 template <typename T>
 constexpr ItemRef::Kind itemKindOf() {
   if constexpr (std::is_same_v<T, float>) {
@@ -177,7 +196,7 @@ inline Condition realFieldOf(std::int32_t unit, RecordBuffer& record, const Desc
     return fields::realField(unit, record, d, value, Request.scale);
   } else {
     constexpr auto width = static_cast<std::size_t>(Request.width);
-    if (!makeRoom(record, width)) return fields::unitCondition(unit, message::recordOverflow);
+    if (!makeRoomForShort(record, width)) return fields::unitCondition(unit, message::recordOverflow);
     reuse::editRealReusing<Request>(value, record.data + record.position);
     advance(record, width);
     return {};
@@ -192,9 +211,21 @@ inline Condition integerFieldOf(std::int32_t unit, RecordBuffer& record, const D
   if (!fields::allowedWidth(width)) return fields::unitCondition(unit, message::badRunTimeWidth);
   if (width == 0 || width > reuse::maxReusedWidth) return fields::integerField(unit, record, width, value);
   const auto length = static_cast<std::size_t>(width);
-  if (!makeRoom(record, length)) return fields::unitCondition(unit, message::recordOverflow);
+  if (!makeRoomForShort(record, length)) return fields::unitCondition(unit, message::recordOverflow);
   reuse::editIntegerReusing(value, width, record.data + record.position);
   advance(record, length);
+  return {};
+}
+
+inline Condition characterField(std::int32_t unit, RecordBuffer& record, std::string_view text) noexcept {
+  return fields::place(unit, record, text.data(), text.size());
+}
+
+template <std::size_t N>
+inline Condition characterField(std::int32_t unit, RecordBuffer& record, FixedText<N> text) noexcept {
+  if (!makeRoomForShort(record, N)) return fields::unitCondition(unit, message::recordOverflow);
+  std::memcpy(record.data + record.position, text.chars, N);
+  advance(record, N);
   return {};
 }
 
@@ -204,7 +235,11 @@ inline Condition runStep(std::int32_t unit, OutputUnit& target, const Items& ite
   constexpr const Descriptor& d = F.descriptors[S.at];
   RecordBuffer& record = target.buffer;
   if constexpr (S.kind == StepKind::literal) {
-    return fields::place(unit, record, plan.text.data() + S.textStart, S.textLength);
+    if (!makeRoomForShort(record, S.textLength)) return fields::unitCondition(unit, message::recordOverflow);
+    // The length is a constant here: the copy is a few moves.
+    std::memcpy(record.data + record.position, plan.text.data() + S.textStart, S.textLength);
+    advance(record, S.textLength);
+    return {};
   } else if constexpr (S.kind == StepKind::tab) {
     fields::tabTo(record, d);
     return {};
@@ -214,8 +249,7 @@ inline Condition runStep(std::int32_t unit, OutputUnit& target, const Items& ite
     record.noTerminator = true;
     return {};
   } else if constexpr (S.kind == StepKind::characterField) {
-    const std::string_view text = std::get<S.item>(items);
-    return fields::place(unit, record, text.data(), text.size());
+    return characterField(unit, record, std::get<S.item>(items));
   } else if constexpr (S.kind == StepKind::realField) {
     constexpr RealFieldSpec request{d.width, d.digits, d.exponentDigits, S.scale, true};
     return realFieldOf<request>(unit, record, d, std::get<S.item>(items));
@@ -247,7 +281,7 @@ Condition compiledWrite(std::int32_t unit, const Items&... items) noexcept {
   RecordBuffer* record = target != nullptr ? ownRecord(*target) : nullptr;
   if (record == nullptr) return fields::unitCondition(unit, message::recordOverflow);
   beginRecord(*record);
-  return compiled::runPlan<F, plan>(unit, *target, std::tuple<compiled::ItemOf<Items>...>(items...),
+  return compiled::runPlan<F, plan>(unit, *target, std::tuple<typename compiled::HeldItem<Items>::type...>{items...},
                                     std::make_index_sequence<plan.count>{});
 }
 

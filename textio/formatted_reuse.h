@@ -19,32 +19,39 @@ namespace textio::reuse {
 // wider, and a cache of wide texts would cost more to fill than it saves.
 inline constexpr std::int32_t maxReusedWidth = 16;
 
-// The last few texts of one request.  A key is the exact input the text was
-// edited from, widened so that the empty key matches no input at all.
+// Recent texts of one request, each in the slot that its key hashes to (a
+// multiplicative hash: the values a block edits, a value and its neighbour
+// one bit up, or a ULP and its half and quarter, fall in different slots).
+// A key is the exact input the text was edited from, widened so that the
+// empty key matches no input at all; a text is only ever found under the
+// key it was edited from, so a shared slot costs an edit, never a byte.
 template <std::int32_t Width>
 struct RecentTexts {
-  static constexpr std::size_t slots = 4;
+  static constexpr int slotBits = 3;
   static constexpr std::uint64_t emptyKey = ~std::uint64_t{0};
 
-  std::uint64_t key[slots] = {emptyKey, emptyKey, emptyKey, emptyKey};
-  char text[slots][Width] = {};
-  std::size_t nextSlot = 0;  // the oldest text, replaced next
+  struct Slot {
+    std::uint64_t key = emptyKey;
+    char text[Width] = {};
+  };
+  Slot slot[std::size_t{1} << slotBits];
+
+  static std::size_t slotOf(std::uint64_t key) noexcept {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> (64 - slotBits));
+  }
 
   // Copies the text of `wanted` to `out` and returns true when it is here.
   bool copyIfHeld(std::uint64_t wanted, char* out, std::size_t width) const noexcept {
-    for (std::size_t i = 0; i < slots; ++i) {
-      if (key[i] == wanted) {
-        std::memcpy(out, text[i], width);
-        return true;
-      }
-    }
-    return false;
+    const Slot& held = slot[slotOf(wanted)];
+    if (held.key != wanted) return false;
+    std::memcpy(out, held.text, width);
+    return true;
   }
 
   void keep(std::uint64_t edited, const char* out, std::size_t width) noexcept {
-    std::memcpy(text[nextSlot], out, width);
-    key[nextSlot] = edited;
-    nextSlot = (nextSlot + 1) % slots;
+    Slot& kept = slot[slotOf(edited)];
+    std::memcpy(kept.text, out, width);
+    kept.key = edited;
   }
 };
 

@@ -81,6 +81,20 @@ inline bool makeRoom(RecordBuffer& record, std::size_t length) noexcept {
   return growRecord(record, length);
 }
 
+// makeRoom for a length below 2^31 (a literal, a fixed text, a field of a
+// format): a position is below 2^31 too (a tab's column is a 32-bit value),
+// so on a 64-bit system their sum cannot wrap and one comparison decides.
+inline bool makeRoomForShort(RecordBuffer& record, std::size_t length) noexcept {
+  if constexpr (sizeof(std::size_t) >= 8) {
+    ULPX_ASSERT(length < (std::size_t{1} << 31) && record.position < (std::size_t{1} << 32),
+                "a short length at a position of a record");
+    if (record.position + length <= record.capacity) return true;
+    return growRecord(record, length);
+  } else {
+    return makeRoom(record, length);
+  }
+}
+
 // Advances the position past `length` characters edited in place at the
 // current position and raises the high-water mark.
 inline void advance(RecordBuffer& record, std::size_t length) noexcept {

@@ -259,39 +259,43 @@ Condition putRecord(std::int32_t unit, const char* chars, std::size_t length, bo
 
 namespace {
 
-// The ways of a record that are not the usual one (below): the unit not
-// connected or read-only, the truncation after the first record, an empty
-// record, a write that the system did not take whole.  Out of line, so that
-// the usual way keeps its registers.
-[[gnu::cold, gnu::noinline]] Condition writeBytesSlowly(OutputUnit& unit, const char* bytes, std::size_t length,
-                                                        bool leaveOpen) noexcept {
-  return writeOnConnectedUnit(unit, leaveOpen, [&](Sink sink) { return writeAll(sink, bytes, length); });
+// After the write: the announcement withdrawn, the record and its
+// terminator blanked in one go, the next record begun.
+inline void endOwnRecord(OutputUnit& unit, std::size_t length) noexcept {
+  unit.writing.store(false, std::memory_order_release);
+  RecordBuffer& record = unit.buffer;
+  blankFirst(record, length);
+  record.position = 0;
+  record.highWater = 0;
+  record.noTerminator = false;
 }
 
-[[gnu::cold, gnu::noinline]] Condition finishPartialWrite(OutputUnit& unit, Sink sink, const char* bytes,
-                                                          std::size_t length, ssize_t written,
-                                                          bool leaveOpen) noexcept {
-  if (int failure = finishWriting(sink, bytes, length, written)) return {message::writeError, unit.number, failure};
-  unit.recordOpen = leaveOpen;
-  return {};
+// The ways of a record that are not the usual one (below): the end of the
+// run claimed, the unit not connected or read-only, the truncation after
+// the first record, an empty or a long record.  Out of line and reached by
+// a tail call, so that the usual way needs no registers saved.
+[[gnu::cold, gnu::noinline]] Condition finishOwnRecordSlowly(OutputUnit& unit, std::size_t length,
+                                                             bool leaveOpen) noexcept {
+  if (anotherThreadEndsTheRun()) leaveTheEndToTheOtherThread(unit);
+  const char* bytes = unit.buffer.data;
+  const Condition outcome =
+      writeOnConnectedUnit(unit, leaveOpen, [&](Sink sink) { return writeAll(sink, bytes, length); });
+  endOwnRecord(unit, length);
+  return outcome;
 }
 
-// The usual way of a record, which writeOnConnectedUnit's checks would
-// pass: the unit connected and writable, nothing to truncate, and the
-// system taking the whole record with its first call.
-Condition writeBytes(OutputUnit& unit, const char* bytes, std::size_t length, bool leaveOpen) noexcept {
-  const int fd = unit.fd.load();
-  if (fd < 0 || unit.readOnly || unit.truncatePending || length == 0) {
-    return writeBytesSlowly(unit, bytes, length, leaveOpen);
+// A record that the system did not take whole with its first call, whose
+// result (a count or -errno) is `written`.
+[[gnu::cold, gnu::noinline]] Condition finishPartlyWrittenRecord(OutputUnit& unit, Sink sink, std::size_t length,
+                                                                 long written, bool leaveOpen) noexcept {
+  Condition outcome;
+  if (int failure = finishWriting(sink, unit.buffer.data, length, asWriteResult(written))) {
+    outcome = {message::writeError, unit.number, failure};
+  } else {
+    unit.recordOpen = leaveOpen;
   }
-  const Sink sink{fd, unit.positioned ? &unit.offset : nullptr};
-  const long written = rawWrite(sink, bytes, length);
-  if (written != static_cast<long>(length)) {
-    return finishPartialWrite(unit, sink, bytes, length, asWriteResult(written), leaveOpen);
-  }
-  advancePosition(sink, length);
-  unit.recordOpen = leaveOpen;
-  return {};
+  endOwnRecord(unit, length);
+  return outcome;
 }
 
 }  // namespace
@@ -307,15 +311,18 @@ Condition finishOwnRecord(OutputUnit& unit) noexcept {
     length += 2;
   }
   unit.writing.store(true);
-  if (anotherThreadEndsTheRun()) leaveTheEndToTheOtherThread(unit);
-  Condition outcome = writeBytes(unit, record.data, length, leaveOpen);
-  unit.writing.store(false, std::memory_order_release);
-  // One blanking covers the record and its terminator.
-  blankFirst(record, length);
-  record.position = 0;
-  record.highWater = 0;
-  record.noTerminator = false;
-  return outcome;
+  // The usual record, which every check of the general way would pass.
+  const bool usual = !runEndClaimed() && !unit.readOnly && !unit.truncatePending && length != 0 &&
+                     length <= 2 * shortRecordBytes;
+  const int fd = unit.fd.load();
+  if (!usual || fd < 0) return finishOwnRecordSlowly(unit, length, leaveOpen);
+  const Sink sink{fd, unit.positioned ? &unit.offset : nullptr};
+  const long written = rawWrite(sink, record.data, length);
+  if (written != static_cast<long>(length)) return finishPartlyWrittenRecord(unit, sink, length, written, leaveOpen);
+  advancePosition(sink, length);
+  unit.recordOpen = leaveOpen;
+  endOwnRecord(unit, length);
+  return {};
 }
 
 Condition finishRecord(std::int32_t unit, RecordBuffer& record) noexcept {
