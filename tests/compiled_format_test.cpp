@@ -9,12 +9,15 @@
 #include <string_view>
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "explore/driver.h"
 #include "explore/layouts.h"
 #include "tests/support/output_testing.h"
 #include "textio/formatted.h"
 #include "textio/formatted_compiled.h"
+#include "textio/listout.h"
 #include "textio/units.h"
 
 using namespace textio;
@@ -160,6 +163,7 @@ constexpr Format nested = format({group(3), lit("<"), group(2), lit("-"), endGro
 constexpr Format colonFirst = format({A(), colon(), lit("tail"), A()});
 constexpr Format onlyLiterals = format({lit("x")});
 constexpr Format minimal = format({lit("["), I(0), lit("]")});
+constexpr Format literalsAroundATab = format({lit("ab"), lit("cd"), T(2), lit("X"), lit("Y")});
 }  // namespace general
 
 TEST_F(CompiledFormat, GeneralFormatControlAndConditions) {
@@ -170,6 +174,7 @@ TEST_F(CompiledFormat, GeneralFormatControlAndConditions) {
   expectSamePaths<general::colonFirst>("a");
   expectSamePaths<general::colonFirst>("a", "b");
   expectSamePaths<general::minimal>(std::numeric_limits<std::int32_t>::min());
+  expectSamePaths<general::literalsAroundATab>();
   // Conditions: 61 and 105.
   expectSamePaths<general::reversion>(1.0f);
   expectSamePaths<general::repeats>("a", 1.0f);
@@ -188,6 +193,60 @@ TEST_F(CompiledFormat, CompiledPathWritesTheLayout) {
   EXPECT_EQ(out, "\r\nx:   1.000000        0.5000000      1             1.192093E-07\r\n");
   EXPECT_EQ(captured([] { return describe(compiledWrite<general::onlyLiterals>(resultsUnit, "a")); }, &said), "");
   EXPECT_EQ(said, "105");
+}
+
+// Literals that follow one another are one copy of the joined text; a tab
+// between two literals keeps them apart, since the second is placed
+// elsewhere.
+TEST(CompiledPlan, NeighbouringLiteralsAreJoinedAtBuildTime) {
+  using compiled::StepKind;
+  constexpr const auto& separator = compiled::statementPlan<layouts::separator>;
+  ASSERT_EQ(separator.count, 2u);
+  EXPECT_EQ(separator.steps[0].kind, StepKind::literal);
+  EXPECT_EQ(separator.steps[1].kind, StepKind::end);
+  EXPECT_EQ(std::string_view(separator.text.data() + separator.steps[0].textStart, separator.steps[0].textLength),
+            std::string(71, '-'));
+  constexpr const auto& apart = compiled::statementPlan<general::literalsAroundATab>;
+  ASSERT_EQ(apart.count, 4u);
+  const StepKind kinds[] = {StepKind::literal, StepKind::tab, StepKind::literal, StepKind::end};
+  for (std::size_t i = 0; i < apart.count; ++i) EXPECT_EQ(apart.steps[i].kind, kinds[i]) << "step " << i;
+  EXPECT_EQ(std::string_view(apart.text.data(), apart.textCount), "abcdXY");
+}
+
+// Every record reaches the system with one call of its own, a record left
+// open included: on a socket that keeps the bounds of each write, a probe
+// line arrives as its open part and then its verdict, and each other record
+// whole.
+TEST(CompiledPlan, EveryRecordIsOneWriteOfItsOwn) {
+  ChildResult r = inChild([] {
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends) != 0) return std::string("no socket pair");
+    dup2(ends[0], STDOUT_FILENO);
+    close(ends[0]);
+    explore::expDigits = 1;
+    const std::int32_t console = consoleOutputUnit;
+    std::string said;
+    said += describe(compiledWrite<layouts::valueLine>(console, "x: ", 1.0f, 0.5f, std::int32_t{1},
+                                                       fromBits(0x34000000u)));
+    said += describe(listWriteWithoutItems(console));
+    said += describe(compiledWrite<layouts::probeLine>(console, "x1:", fromBits(0x3f800001u), fromBits(0x3f000001u)));
+    said += describe(compiledWrite<layouts::verdictWithColon>(console, "x1 >x", "x1-x = ", fromBits(0x34000000u)));
+    said += describe(compiledWrite<layouts::probeLine>(console, "x2:", 1.0f, 0.5f));
+    said += describe(compiledWrite<layouts::verdictWithoutColon>(console, "x2 =x"));
+    said += describe(compiledWrite<layouts::separator>(console));
+    close(STDOUT_FILENO);
+    said += "|";
+    char message[512];
+    for (ssize_t n; (n = recv(ends[1], message, sizeof message, MSG_DONTWAIT)) > 0;) {
+      said += std::string(message, static_cast<std::size_t>(n)) + "|";
+    }
+    return said;
+  });
+  EXPECT_EQ(r.said,
+            "0000000|\r\n|x:   1.000000        0.5000000      1             1.192093E-07\r\n| \r\n|"
+            "x1:  1.000000        0.5000001    |  x1 >x         x1-x =  1.192093E-07\r\n|"
+            "x2:  1.000000        0.5000000    |  x2 =x\r\n|" +
+                std::string(71, '-') + "\r\n|");
 }
 
 }  // namespace
