@@ -7,8 +7,10 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -247,6 +249,41 @@ TEST(CompiledPlan, EveryRecordIsOneWriteOfItsOwn) {
             "x1:  1.000000        0.5000001    |  x1 >x         x1-x =  1.192093E-07\r\n|"
             "x2:  1.000000        0.5000000    |  x2 =x\r\n|" +
                 std::string(71, '-') + "\r\n|");
+}
+
+// The usual way of a record meeting a full non-blocking pipe: a record that
+// the system refuses at first is waited for and written whole, once, in
+// order with the records around it.
+TEST(CompiledPlan, RecordsOnAFullNonBlockingPipeArriveWholeAndOnce) {
+  ChildResult r = inChild([] {
+    int ends[2];
+    if (pipe(ends) != 0) return std::string("pipe");
+    dup2(ends[1], STDOUT_FILENO);
+    close(ends[1]);
+    fcntl(STDOUT_FILENO, F_SETFL, O_NONBLOCK);
+    const std::string block(4096, 'f');
+    std::string expected;
+    while (write(STDOUT_FILENO, block.data(), block.size()) == static_cast<ssize_t>(block.size())) expected += block;
+    std::string received;
+    std::thread reader([&] {
+      usleep(20000);  // the first records meet the pipe full
+      char chunk[1000];
+      for (ssize_t n; (n = read(ends[0], chunk, sizeof chunk)) != 0;) {
+        if (n > 0) received.append(chunk, static_cast<std::size_t>(n));
+        usleep(50);
+      }
+    });
+    std::string said;
+    for (int i = 0; i < 300; ++i) {
+      said += describe(compiledWrite<layouts::probeLine>(consoleOutputUnit, "x2:", 1.0f, 0.5f));
+      said += describe(compiledWrite<layouts::verdictWithoutColon>(consoleOutputUnit, "x2 =x"));
+      expected += "x2:  1.000000        0.5000000      x2 =x\r\n";
+    }
+    close(STDOUT_FILENO);
+    reader.join();
+    return (said == std::string(600, '0') ? "0" : said) + (received == expected ? " intact" : " damaged");
+  });
+  EXPECT_EQ(r.said, "0 intact");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
@@ -159,7 +160,8 @@ template <typename T>
 using ItemOf = std::conditional_t<std::is_arithmetic_v<T>, T, std::string_view>;
 
 // A character item whose length is part of its type: a literal passed as
-// it is, so that its copy has a constant length.
+// it is, so that its copy has a constant length.  A character array passed
+// as an item must be such a literal: its text is all but its final NUL.
 template <std::size_t N>
 struct FixedText {
   const char* chars;
@@ -223,6 +225,7 @@ inline Condition characterField(std::int32_t unit, RecordBuffer& record, std::st
 
 template <std::size_t N>
 inline Condition characterField(std::int32_t unit, RecordBuffer& record, FixedText<N> text) noexcept {
+  ULPX_ASSERT(std::char_traits<char>::length(text.chars) == N, "a character array item is a literal, all text");
   if (!makeRoomForShort(record, N)) return fields::unitCondition(unit, message::recordOverflow);
   std::memcpy(record.data + record.position, text.chars, N);
   advance(record, N);
