@@ -229,16 +229,18 @@ Condition writeOnConnectedUnit(OutputUnit& unit, bool leaveOpen, Write write) no
   return {};
 }
 
-// Every record's way to the system.  The write is announced before the
-// end-of-run claim is looked at; closeAllUnits claims the end before it
-// looks at this one, so one of the two sees the other (both are
-// sequentially consistent).  Withdrawing the announcement needs only to
-// come after the write: a release store.
+// Another thread ends the run: the announced write is withdrawn, and this
+// thread waits for the end.
 [[noreturn]] void leaveTheEndToTheOtherThread(OutputUnit& unit) noexcept {
   unit.writing.store(false, std::memory_order_release);
   parkForGood();
 }
 
+// Every record's way to the system.  The write is announced before the
+// end-of-run claim is looked at; closeAllUnits claims the end before it
+// looks at this one, so one of the two sees the other (both are
+// sequentially consistent).  Withdrawing the announcement needs only to
+// come after the write: a release store.
 template <typename Write>
 Condition writeOnUnit(OutputUnit& unit, bool leaveOpen, Write write) noexcept {
   unit.writing.store(true);
@@ -310,6 +312,7 @@ Condition finishOwnRecord(OutputUnit& unit) noexcept {
     std::memcpy(record.data + length, "\r\n", 2);
     length += 2;
   }
+  // Announced before the end-of-run claim is looked at, as in writeOnUnit.
   unit.writing.store(true);
   // The usual record, which every check of the general way would pass.
   const bool usual = !runEndClaimed() && !unit.readOnly && !unit.truncatePending && length != 0 &&
