@@ -1,3 +1,4 @@
+// Single operations done once in double and rounded to single, with the flush of tiny results decided in software.
 #include "explore/arith.h"
 
 #include <cfenv>

@@ -1,3 +1,4 @@
+// The probe numbers of a value: exponent, fraction and ULP from its bits, the sums x1, x2, x3, and the range count.
 #include "explore/probe.h"
 
 #include <bit>

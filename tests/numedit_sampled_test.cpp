@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+// The exhaustive verifier's model, so that the sample and the full run
+// check against one and the same independent computation.
 #include "tools/numedit_oracle.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// Decimal text to single: the exact value of the digits scaled and rounded once, with ties to even.
 #include "textio/decimal.h"
 
 #include <algorithm>

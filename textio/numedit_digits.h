@@ -83,6 +83,13 @@ inline std::uint64_t writeDigitsBackward(std::uint64_t v, int count, char* end) 
   return v;
 }
 
+// The number of decimal digits of v (1 for 0).
+constexpr int decimalDigitCount(std::uint64_t v) noexcept {
+  int digits = 1;
+  for (v /= 10; v != 0; v /= 10) ++digits;
+  return digits;
+}
+
 // The same for v below 10^count, the common eight digits in one store.
 inline void writeAllDigits(std::uint64_t v, int count, char* end) noexcept {
   if (count == 8) {

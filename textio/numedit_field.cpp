@@ -293,13 +293,12 @@ EditStatus editInteger(std::int32_t value, std::int32_t width, char* out) noexce
   if (width < 1) return EditStatus::overflow;
   const bool negative = value < 0;
   std::uint32_t magnitude = negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  int digits = 1;
-  for (std::uint32_t rest = magnitude / 10; rest != 0; rest /= 10) ++digits;
+  const int digits = detail::decimalDigitCount(magnitude);
   const std::int64_t length = digits + negative;
   if (length > width) return detail::asterisks(out, width);
   std::memset(out, ' ', static_cast<std::size_t>(width - length));
   if (negative) out[width - length] = '-';
-  detail::writeDigitsBackward(magnitude, digits, out + width);
+  detail::writeAllDigits(magnitude, digits, out + width);
   return EditStatus::ok;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "textio/check.h"
+#include "textio/numedit_digits.h"
 #include "textio/report.h"
 
 namespace textio {
@@ -15,16 +16,17 @@ void ReportBuffer::append(std::string_view text) noexcept {
 }
 
 void ReportBuffer::appendDecimal(long long value) noexcept {
-  char digits[24];
-  std::size_t start = sizeof digits;
-  // Work on the negative magnitude so that the most negative value works.
-  long long rest = value < 0 ? value : -value;
-  do {
-    digits[--start] = static_cast<char>('0' - rest % 10);
-    rest /= 10;
-  } while (rest != 0);
-  if (value < 0) digits[--start] = '-';
-  append({digits + start, sizeof digits - start});
+  // The magnitude in unsigned arithmetic, so that the most negative value
+  // works too.
+  const unsigned long long magnitude =
+      value < 0 ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  const int count = detail::decimalDigitCount(magnitude);
+  char digits[21];
+  char* const end = digits + sizeof digits;
+  detail::writeAllDigits(magnitude, count, end);
+  char* start = end - count;
+  if (value < 0) *--start = '-';
+  append({start, static_cast<std::size_t>(end - start)});
 }
 
 void ReportBuffer::appendHex(std::uintptr_t value, int minDigits) noexcept {
