@@ -128,4 +128,18 @@ TEST(FieldReuse, IntegerWidthIsPartOfTheKey) {
   }
 }
 
+// What a block edits under one request does not evict itself: a value and
+// its neighbour one bit up (x and x1), and a ULP with its half and quarter
+// (the three differences of a block), fall in different slots.
+TEST(FieldReuse, TextsOfOneBlockFallInDifferentSlots) {
+  using Texts = reuse::RecentTexts<14>;
+  for (std::uint64_t bits = 2u << 23; bits < (std::uint64_t{1} << 32); bits += 65521) {
+    SCOPED_TRACE(bits);
+    EXPECT_NE(Texts::slotOf(bits), Texts::slotOf(bits + 1));
+    const std::size_t ulp = Texts::slotOf(bits), half = Texts::slotOf(bits - (1u << 23)),
+                      quarter = Texts::slotOf(bits - (2u << 23));
+    EXPECT_TRUE(ulp != half && ulp != quarter && half != quarter);
+  }
+}
+
 }  // namespace
