@@ -3,8 +3,11 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+#include "textio/numedit_digits.h"
 
 namespace textio::detail {
 
@@ -23,18 +26,15 @@ void writeText(const char* text) noexcept {
 // Written with write(2) alone: a check may fail on any thread, inside the
 // record layer itself, where stdio or the report path is not safe to use.
 void failCheck(const char* file, int line, const char* contract) noexcept {
-  char lineText[16];
-  int at = sizeof lineText - 1;
-  lineText[at] = '\0';
-  unsigned value = line > 0 ? static_cast<unsigned>(line) : 0;
-  do {
-    lineText[--at] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0 && at > 0);
+  const auto number = static_cast<std::uint64_t>(line > 0 ? line : 0);
+  const int count = decimalDigitCount(number);
+  char lineText[24];
+  writeAllDigits(number, count, lineText + count);
+  lineText[count] = '\0';
   writeText("ulpexplore: internal check failed: ");
   writeText(file);
   writeText(":");
-  writeText(lineText + at);
+  writeText(lineText);
   writeText(": ");
   writeText(contract);
   writeText("\n");

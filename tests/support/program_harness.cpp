@@ -70,12 +70,14 @@ namespace {
   dup2(in, 0);
   dup2(outFd, 1);
   dup2(err, 2);
-  if (options.asNobody) {
-    execl("/usr/bin/setpriv", "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-          ULPX_PROGRAM, static_cast<char*>(nullptr));
-  } else {
-    execl(ULPX_PROGRAM, "ulpexplore", static_cast<char*>(nullptr));
-  }
+  std::vector<std::string> words;
+  if (options.asNobody) words = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  words.push_back(ULPX_PROGRAM);
+  words.insert(words.end(), options.arguments.begin(), options.arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  execv(options.asNobody ? "/usr/bin/setpriv" : ULPX_PROGRAM, argv.data());
   _exit(251);
 }
 
@@ -119,10 +121,14 @@ RunResult runProgram(const std::string& dir, const std::string& input, const Run
   writeFile(inputPath, input);
   int outFd = -1;
   int pipeFds[2] = {-1, -1};
+  const bool captured = !options.closedOutput && options.outputPath.empty();
   if (options.closedOutput) {
     if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
     close(pipeFds[0]);
     outFd = pipeFds[1];
+  } else if (!options.outputPath.empty()) {
+    outFd = open(options.outputPath.c_str(), O_WRONLY);
+    if (outFd < 0) throw std::runtime_error("cannot open " + options.outputPath);
   } else {
     outFd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   }
@@ -131,7 +137,7 @@ RunResult runProgram(const std::string& dir, const std::string& input, const Run
   close(outFd);
   RunResult result;
   waitBounded(child, dir, options, result);
-  if (!options.closedOutput) result.out = readFile(outPath);
+  if (captured) result.out = readFile(outPath);
   result.err = readFile(errPath);
   for (const std::string& path : {inputPath, outPath, errPath}) unlink(path.c_str());
   return result;

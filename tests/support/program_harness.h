@@ -19,8 +19,13 @@ struct RunOptions {
   // Standard output goes to a pipe whose reading end is closed before the
   // program starts, instead of to a file.
   bool closedOutput = false;
+  // Standard output goes to this existing file (a device such as
+  // /dev/full) instead of being captured.
+  std::string outputPath;
   // Run as the unprivileged user nobody (through setpriv, which needs root).
   bool asNobody = false;
+  // The program's command-line arguments.
+  std::vector<std::string> arguments;
   int timeoutSeconds = 10;
   // Sends `signal` to the program once the file `signalWhenFile` (relative
   // to the working directory) holds more than `signalAfterBytes` bytes.
