@@ -54,7 +54,7 @@ class LineSource {
 
   bool give(Line& line, std::string_view text, bool terminated) {
     line.overlong = text.size() > longestAcceptedLine;
-    if (terminated && !text.empty() && text.back() == '\r') text.remove_suffix(1);
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
     line.text = text;
     line.number = ++lineNumber_;
     line.terminated = terminated;

@@ -70,14 +70,15 @@ namespace {
   dup2(in, 0);
   dup2(outFd, 1);
   dup2(err, 2);
+  const std::string program = options.program.empty() ? ULPX_PROGRAM : options.program;
   std::vector<std::string> words;
   if (options.asNobody) words = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-  words.push_back(ULPX_PROGRAM);
+  words.push_back(program);
   words.insert(words.end(), options.arguments.begin(), options.arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  execv(options.asNobody ? "/usr/bin/setpriv" : ULPX_PROGRAM, argv.data());
+  execv(options.asNobody ? "/usr/bin/setpriv" : program.c_str(), argv.data());
   _exit(251);
 }
 

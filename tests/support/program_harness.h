@@ -16,6 +16,8 @@ using testfiles::readFile;
 using testfiles::writeFile;
 
 struct RunOptions {
+  // The program to run (a path); empty for ulpexplore itself.
+  std::string program;
   // Standard output goes to a pipe whose reading end is closed before the
   // program starts, instead of to a file.
   bool closedOutput = false;

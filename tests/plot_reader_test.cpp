@@ -1,0 +1,349 @@
+// The picture program's reader and collector, in memory: the golden files
+// read value for value, every cut of them, files that are not results
+// files, and ranges too large or too many to keep whole.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "plot/collector.h"
+#include "plot/results_reader.h"
+#include "plot/summary.h"
+#include "plot/svg_picture.h"
+#include "plot/svg_writer.h"
+#include "tests/support/results_facts.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+using plot::FileEnding;
+using plot::ReadFailure;
+using plot::Verdict;
+
+const char* const goldenNames[] = {"example1.rez", "example2.rez", "example3.rez"};
+
+std::string golden(const std::string& name) {
+  return testfiles::readFile(std::string(ULPX_SOURCE_DIR) + "/tests/golden/" + name);
+}
+
+char relationOf(Verdict v) {
+  switch (v) {
+    case Verdict::greater: return '>';
+    case Verdict::equal: return '=';
+    case Verdict::less: return '<';
+    case Verdict::notWritten: break;
+  }
+  return '-';
+}
+
+// Keeps what the reader hands on.
+struct Recorded final : plot::ResultsSink {
+  struct Value {
+    int range;
+    std::string x, lines;
+    facts::Verdicts verdicts;
+    int exponent;
+    bool ulpIsZero;
+  };
+  int ranges = 0;
+  std::vector<Value> values;
+  void rangeStarted(std::int64_t) override { ++ranges; }
+  void valueRead(const plot::ValueBlock& b) override {
+    values.push_back({ranges - 1, std::string(b.xText), std::string(b.lines),
+                      {relationOf(b.verdicts[0]), relationOf(b.verdicts[1]), relationOf(b.verdicts[2])},
+                      b.exponent, b.ulpIsZero});
+  }
+};
+
+struct ReadOutcome {
+  bool ok = false;
+  Recorded recorded;
+  FileEnding ending;
+  ReadFailure failure;
+};
+
+ReadOutcome readText(std::string_view text) {
+  ReadOutcome o;
+  o.ok = plot::readResultsText(text, o.recorded, o.ending, o.failure);
+  return o;
+}
+
+TEST(PlotReader, GoldenFilesGiveEachValueWithItsVerdicts) {
+  for (const char* name : goldenNames) {
+    const std::string text = golden(name);
+    const facts::Results expected = facts::read(text);
+    const ReadOutcome o = readText(text);
+    ASSERT_TRUE(o.ok) << name << ": " << o.failure.message;
+    EXPECT_EQ(o.ending.kind, FileEnding::closed) << name;
+    EXPECT_EQ(o.recorded.ranges, expected.ranges) << name;
+    ASSERT_EQ(o.recorded.values.size(), expected.values.size()) << name;
+    for (std::size_t i = 0; i < expected.values.size(); ++i) {
+      EXPECT_EQ(o.recorded.values[i].x, expected.values[i].x) << name << " value " << i;
+      EXPECT_EQ(o.recorded.values[i].verdicts, expected.values[i].verdicts) << name << " value " << i;
+      EXPECT_EQ(o.recorded.values[i].range, expected.values[i].range) << name << " value " << i;
+    }
+  }
+}
+
+// The exponent and the ULP's zero come from their columns, the block's
+// lines are the value line and its probe lines without the blank lines.
+TEST(PlotReader, ExponentUlpAndLinesOfABlock) {
+  const ReadOutcome two = readText(golden("example2.rez"));
+  ASSERT_TRUE(two.ok);
+  ASSERT_EQ(two.recorded.values.size(), 4u);
+  const int exponents[] = {1, 0, 0, 0};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(two.recorded.values[i].exponent, exponents[i]) << i;
+    EXPECT_FALSE(two.recorded.values[i].ulpIsZero) << i;
+  }
+  EXPECT_EQ(two.recorded.values[0].lines,
+            "x:  -1.000000        -.5000000      1             1.192093E-07\n"
+            "x1:-0.9999999        -.9999999      x1 >x         x1-x =  1.192093E-07\n"
+            "x2:-0.9999999        -.9999999      x2 >x         x2-x =  5.960464E-08\n"
+            "x3: -1.000000        -.5000000      x3 =x\n");
+  const ReadOutcome three = readText(golden("example3.rez"));
+  ASSERT_TRUE(three.ok);
+  ASSERT_EQ(three.recorded.values.size(), 1u);
+  EXPECT_EQ(three.recorded.values[0].exponent, -132);
+  EXPECT_TRUE(three.recorded.values[0].ulpIsZero);
+}
+
+// What the file's end looks like when a prefix of `text` of `length` bytes
+// is all there is.
+FileEnding::Kind expectedEnding(std::string_view text, std::size_t length,
+                                const facts::Results& whole) {
+  const std::string_view prefix = text.substr(0, length);
+  if (prefix.back() != '\n') return FileEnding::cutShort;
+  if (length == text.size()) return FileEnding::closed;
+  const std::string separator(71, '-');
+  if (prefix.size() >= 73 && prefix.substr(prefix.size() - 73, 71) == separator)
+    return FileEnding::closed;  // a separator as the last line closes the file
+  for (const facts::Value& v : whole.values)
+    if (v.blockEnd == length) return FileEnding::stopped;
+  for (std::size_t end : whole.rangeStartEnds)
+    if (end == length) return FileEnding::stopped;
+  return FileEnding::cutShort;
+}
+
+// A file cut after any of its bytes is drawn up to its last whole block,
+// and its end is told apart: cut in a line, after a line, or at a place
+// where a run stopped by a zero range end also ends.
+TEST(PlotReader, EveryCutOfAGoldenFileKeepsTheWholeBlocksBeforeIt) {
+  for (const char* name : goldenNames) {
+    const std::string text = golden(name);
+    const facts::Results whole = facts::read(text);
+    const std::size_t preambleEnd = text.find("]\r\n") + 3;
+    for (std::size_t length = 1; length <= text.size(); ++length) {
+      const std::string_view prefix = std::string_view(text).substr(0, length);
+      const ReadOutcome o = readText(prefix);
+      ASSERT_TRUE(o.ok) << name << " cut at " << length << ": " << o.failure.message;
+      std::size_t wholeBlocks = 0;
+      for (const facts::Value& v : whole.values) wholeBlocks += v.blockEnd <= length;
+      EXPECT_EQ(o.recorded.values.size(), wholeBlocks) << name << " cut at " << length;
+      FileEnding::Kind kind = expectedEnding(text, length, whole);
+      if (length == preambleEnd) kind = FileEnding::stopped;
+      EXPECT_EQ(o.ending.kind, kind) << name << " cut at " << length;
+      std::size_t lines = 0;
+      for (char c : prefix) lines += c == '\n';
+      const bool cutInLine = prefix.back() != '\n';
+      EXPECT_EQ(o.ending.lastLineCut, cutInLine) << name << " cut at " << length;
+      EXPECT_EQ(o.ending.lastLine, static_cast<std::int64_t>(lines + (cutInLine ? 1 : 0)))
+          << name << " cut at " << length;
+    }
+  }
+}
+
+// `text` with line `number` (from 1) replaced by `line` (or removed when
+// `line` is null).
+std::string withLine(std::string text, int number, const char* line) {
+  std::size_t start = 0;
+  for (int i = 1; i < number; ++i) start = text.find("\r\n", start) + 2;
+  const std::size_t end = text.find("\r\n", start) + 2;
+  text.replace(start, end - start, line == nullptr ? "" : std::string(line) + "\r\n");
+  return text;
+}
+
+TEST(PlotReader, NotAResultsFileIsToldWithItsLine) {
+  const std::string one = golden("example1.rez");
+  const std::string two = golden("example2.rez");
+  struct Row {
+    const char* what;
+    std::string text;
+    std::int64_t line;
+  };
+  const Row rows[] = {
+      {"an empty file", "", 1},
+      {"another text", "hello\r\nworld\r\n", 1},
+      {"bytes of a binary file", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10), 1},
+      {"a model line changed", withLine(one, 2, " exponent =exponent(x)"), 2},
+      {"a cut line that is not the model line", "Model", 1},
+      {"a value line of another letter",
+       withLine(one, 14, "y:   1.000000        0.5000000      1             1.192093E-07"), 14},
+      {"a value line with words in its exponent",
+       withLine(one, 14, "x:   1.000000        0.5000000      one           1.192093E-07"), 14},
+      {"a value line one column short",
+       withLine(one, 14, "x:   1.000000        0.5000000      1             1.192093E-0"), 14},
+      {"an unknown relation",
+       withLine(one, 16, "x1:  1.000000        0.5000001      x1 ?x         x1-x =  1.192093E-07"), 16},
+      {"the probes in the wrong order",
+       withLine(one, 16, "x2:  1.000000        0.5000000      x2 =x"), 16},
+      {"no blank line before the probes", withLine(one, 15, nullptr), 15},
+      {"x3 less than x", withLine(two, 19, "x3: -1.000000        -.5000000     x3 <x;\tx3-x = -0.0000000E+00"), 19},
+      {"changed column heads", withLine(one, 12, "      x              fraction(x)"), 12},
+      {"a line after the closing line", one + "more\r\n", 31},
+      {"a line far too long", withLine(one, 13, std::string(300, 'x').c_str()), 13},
+      {"no range start after the model", withLine(one, 10, "x"), 10},
+  };
+  for (const Row& row : rows) {
+    const ReadOutcome o = readText(row.text);
+    EXPECT_FALSE(o.ok) << row.what;
+    EXPECT_EQ(o.failure.line, row.line) << row.what << ": " << o.failure.message;
+    EXPECT_NE(o.failure.message.find("not a results file"), std::string::npos) << row.what;
+  }
+}
+
+// Lines ended by LF alone (a file whose line ends were converted) read the
+// same as with CR LF.
+TEST(PlotReader, LineFeedEndsReadLikeCrLf) {
+  std::string text = golden("example2.rez");
+  std::string converted;
+  for (char c : text)
+    if (c != '\r') converted += c;
+  const ReadOutcome a = readText(text), b = readText(converted);
+  ASSERT_TRUE(a.ok && b.ok) << b.failure.message;
+  ASSERT_EQ(a.recorded.values.size(), b.recorded.values.size());
+  for (std::size_t i = 0; i < a.recorded.values.size(); ++i)
+    EXPECT_EQ(a.recorded.values[i].verdicts, b.recorded.values[i].verdicts);
+}
+
+// A results file of `ranges` ranges of `values` values each, the values
+// taking in turn a block with x2 equal and one with x2 greater.
+std::string syntheticFile(int ranges, int values) {
+  const std::string one = golden("example1.rez");
+  const std::string two = golden("example2.rez");
+  const std::size_t preambleEnd = one.find("]\r\n") + 3;
+  const std::string header = one.substr(preambleEnd + 3, one.find("\r\n\r\nx:") + 2 - preambleEnd - 3);
+  const std::size_t equalStart = one.find("\r\nx:   1.500000") + 2;
+  const std::string equalBlock = one.substr(equalStart, one.find("-----", equalStart) - equalStart);
+  const std::size_t greaterStart = two.find("\r\nx: -0.5000000") + 2;
+  const std::string greaterBlock = two.substr(greaterStart, two.find("\r\n\r\nx:   0.0", greaterStart) + 2 - greaterStart);
+  std::string text = one.substr(0, preambleEnd);
+  for (int r = 0; r < ranges; ++r) {
+    text += " \r\n" + header;
+    for (int v = 0; v < values; ++v) text += "\r\n" + (v % 2 == 0 ? equalBlock : greaterBlock);
+  }
+  return text + std::string(71, '-') + "\r\n";
+}
+
+plot::Collector collect(const std::string& text, FileEnding& ending) {
+  plot::Collector c;
+  ReadFailure failure;
+  EXPECT_TRUE(plot::readResultsText(text, c, ending, failure)) << failure.line << ": " << failure.message;
+  return c;
+}
+
+// Up to 2048 values a range keeps each value with its own lines; above,
+// columns of a power of two values each, never more than 2048 columns, and
+// no value's lines.  The counts stay exact either way.
+TEST(PlotCollector, LargeRangesAreKeptInBoundedColumns) {
+  for (int values : {1, 2, 2047, 2048, 2049, 5000, 20001}) {
+    FileEnding ending;
+    const std::string text = syntheticFile(1, values);
+    const plot::Collector c = collect(text, ending);
+    ASSERT_EQ(c.ranges().size(), 1u) << values;
+    const plot::RangeRecord& r = c.ranges()[0];
+    const facts::Results expected = facts::read(text);
+    ASSERT_EQ(expected.values.size(), static_cast<std::size_t>(values));
+    EXPECT_EQ(r.counts.values, static_cast<std::uint64_t>(values));
+    for (int p = 0; p < plot::probeCount; ++p)
+      for (Verdict v : {Verdict::greater, Verdict::equal, Verdict::less})
+        EXPECT_EQ(r.counts.of(p, v), facts::count(expected, 0, p, relationOf(v))) << values << " x" << p + 1;
+    EXPECT_LE(r.columns.size(), plot::maxColumns) << values;
+    const std::uint64_t per = r.valuesPerColumn;
+    EXPECT_EQ(per & (per - 1), 0u) << values;
+    EXPECT_EQ(r.columns.size(), (static_cast<std::uint64_t>(values) + per - 1) / per) << values;
+    std::uint64_t sum = 0;
+    for (const plot::Column& col : r.columns) sum += col.counts.values;
+    EXPECT_EQ(sum, static_cast<std::uint64_t>(values));
+    EXPECT_EQ(r.hasValueLines(), values <= 2048) << values;
+    if (r.hasValueLines()) {
+      ASSERT_EQ(r.valueLineEnds.size(), static_cast<std::size_t>(values));
+      EXPECT_EQ(r.linesOfValue(values - 1).substr(0, 3), "x: ");
+    } else {
+      EXPECT_TRUE(r.valueLines.empty());
+      // Columns of an even count hold as many equal as greater x2.
+      const plot::Column& first = r.columns.front();
+      EXPECT_EQ(first.counts.of(1, Verdict::equal), first.counts.of(1, Verdict::greater));
+      EXPECT_EQ(first.counts.values, per);
+    }
+  }
+}
+
+// Every range is counted; only the first 64 are drawn.
+TEST(PlotCollector, RangesAfterTheDrawnOnesAreCounted) {
+  FileEnding ending;
+  const plot::Collector c = collect(syntheticFile(70, 3), ending);
+  ASSERT_EQ(c.ranges().size(), 70u);
+  for (std::size_t i = 0; i < 70; ++i) {
+    EXPECT_EQ(c.ranges()[i].drawn, i < plot::maxDrawnRanges) << i;
+    EXPECT_EQ(c.ranges()[i].counts.values, 3u) << i;
+  }
+  const std::string picture = plot::drawPicture("many.rez", c.ranges(), ending);
+  EXPECT_NE(picture.find("Ranges 65 to 70 are not drawn"), std::string::npos);
+  EXPECT_EQ(picture.find("Range 65:"), std::string::npos);
+  EXPECT_NE(picture.find("Range 64:"), std::string::npos);
+}
+
+// Ranges whose count was not positive hold only their start line.
+TEST(PlotCollector, EmptyRangesAreRangesWithoutValues) {
+  const std::string one = golden("example1.rez");
+  const std::size_t preambleEnd = one.find("]\r\n") + 3;
+  std::string text = one.substr(0, preambleEnd) + " \r\n \r\n" + one.substr(preambleEnd);
+  FileEnding ending;
+  const plot::Collector c = collect(text, ending);
+  ASSERT_EQ(c.ranges().size(), 3u);
+  EXPECT_EQ(c.ranges()[0].counts.values, 0u);
+  EXPECT_EQ(c.ranges()[1].counts.values, 0u);
+  EXPECT_EQ(c.ranges()[2].counts.values, 3u);
+  const std::string summary = plot::summaryText(c.ranges());
+  EXPECT_EQ(summary.substr(0, summary.find("range 3")),
+            "range 1: 0 values, from line 10\nrange 2: 0 values, from line 11\n");
+}
+
+TEST(PlotSvgText, EscapesWhatXmlCannotHoldAsIs) {
+  struct Row {
+    std::string in, out;
+  };
+  const Row rows[] = {
+      {"a<b>&\"c\"", "a&lt;b&gt;&amp;&quot;c&quot;"},
+      {"x1 <x;\tx1-x =", "x1 &lt;x;&#9;x1-x ="},
+      {"line\nnext", "line\nnext"},
+      {std::string("nul\0bell\x07", 9), "nul?bell?"},
+      {"r\xC3\xA9sultats", "r\xC3\xA9sultats"},            // UTF-8 kept
+      {"latin1 \xE9t\xE9", "latin1 ?t?"},                  // not UTF-8
+      {"\xC0\xAF overlong", "?? overlong"},
+      {"\xED\xA0\x80 surrogate", "??? surrogate"},
+      {"cut \xE2\x82", "cut ??"},
+  };
+  for (const Row& row : rows) {
+    std::string out;
+    plot::appendEscaped(out, row.in);
+    EXPECT_EQ(out, row.out) << row.in;
+  }
+}
+
+TEST(PlotSvgText, NumbersAreShortAndExact) {
+  struct Row {
+    double in;
+    const char* out;
+  };
+  const Row rows[] = {{0, "0"}, {-0.0, "0"}, {1, "1"}, {2.5, "2.5"}, {1.005, "1"}, {1.006, "1.01"},
+                      {-3.25, "-3.25"}, {620.0 / 3, "206.67"}, {1080, "1080"}, {-0.001, "0"}};
+  for (const Row& row : rows) {
+    std::string out;
+    plot::appendNumber(out, row.in);
+    EXPECT_EQ(out, row.out) << row.in;
+  }
+}
+
+}  // namespace
