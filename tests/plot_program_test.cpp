@@ -1,0 +1,555 @@
+// The picture program run as a user runs it: the golden files and fresh
+// results files drawn, checked by an XML parser and by looking at the
+// rendered pixels; the summary and legend against the files' own counts;
+// files cut short, files that are not results files, and the output
+// written whole or not at all.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/program_harness.h"
+#include "tests/support/results_facts.h"
+
+namespace {
+
+using program::RunOptions;
+using program::RunResult;
+using testfiles::TempDir;
+
+const char* const goldenNames[] = {"example1.rez", "example2.rez", "example3.rez"};
+
+int status(const RunResult& r) { return r.exited ? r.exitCode : -1; }
+
+RunResult runPlot(const TempDir& dir, std::vector<std::string> arguments) {
+  RunOptions options;
+  options.program = ULPX_PLOT_PROGRAM;
+  options.arguments = std::move(arguments);
+  return program::runProgram(dir.path(), "", options);
+}
+
+// The results file that ulpexplore writes for the dialogue `input`.
+std::string explore(const TempDir& dir, const std::string& name, const std::string& ranges) {
+  const RunResult r = program::runProgram(dir.path(), name + "\n" + ranges + "n\n");
+  EXPECT_EQ(status(r), 0) << r.err;
+  return testfiles::readFile(dir / (name + ".rez"));
+}
+
+// A tool of this machine by its name on PATH, empty when there is none.
+std::string toolPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+  for (std::size_t at = 0; at <= dirs.size();) {
+    const std::size_t colon = std::min(dirs.find(':', at), dirs.size());
+    const std::string candidate = dirs.substr(at, colon - at) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    at = colon + 1;
+  }
+  return {};
+}
+
+// CI installs the tools these tests look with; elsewhere a missing one
+// skips the test and says which package brings it.
+#define REQUIRE_TOOL(variable, name, package)                                    \
+  const std::string variable = toolPath(name);                                   \
+  if (variable.empty()) {                                                        \
+    if (std::getenv("CI") != nullptr) FAIL() << name " is missing (" package ")"; \
+    GTEST_SKIP() << name " is not installed (Debian package " package ")";        \
+  }
+
+#define REQUIRE_LOOKING_TOOLS()                        \
+  REQUIRE_TOOL(xmllint, "xmllint", "libxml2-utils")    \
+  REQUIRE_TOOL(rsvg, "rsvg-convert", "librsvg2-bin")   \
+  REQUIRE_TOOL(pngtopnm, "pngtopnm", "netpbm")
+
+RunResult runTool(const TempDir& dir, const std::string& tool, std::vector<std::string> arguments) {
+  RunOptions options;
+  options.program = tool;
+  options.arguments = std::move(arguments);
+  options.timeoutSeconds = 60;
+  return program::runProgram(dir.path(), "", options);
+}
+
+// ---- Looking at the picture --------------------------------------------
+
+struct Rgb {
+  int r, g, b;
+};
+
+struct Image {
+  int width = 0, height = 0;
+  std::string pixels;  // RGB bytes, row by row
+  Rgb at(double x, double y) const {
+    const int xi = static_cast<int>(x), yi = static_cast<int>(y);
+    const std::size_t i = (static_cast<std::size_t>(yi) * width + xi) * 3;
+    return {static_cast<unsigned char>(pixels[i]), static_cast<unsigned char>(pixels[i + 1]),
+            static_cast<unsigned char>(pixels[i + 2])};
+  }
+};
+
+// Parses a binary PPM (P6, maximum 255) as pngtopnm writes it.
+Image parsePpm(const std::string& ppm) {
+  Image image;
+  std::size_t at = 0;
+  auto token = [&]() {
+    while (at < ppm.size() && std::isspace(static_cast<unsigned char>(ppm[at]))) ++at;
+    const std::size_t start = at;
+    while (at < ppm.size() && !std::isspace(static_cast<unsigned char>(ppm[at]))) ++at;
+    return ppm.substr(start, at - start);
+  };
+  if (token() != "P6") return image;
+  image.width = std::stoi(token());
+  image.height = std::stoi(token());
+  if (token() != "255") return Image{};
+  ++at;  // the one whitespace before the pixels
+  image.pixels = ppm.substr(at);
+  if (image.pixels.size() != static_cast<std::size_t>(image.width) * image.height * 3) return Image{};
+  return image;
+}
+
+// Renders `svg` (a file in `dir`) with rsvg-convert and reads its pixels.
+Image render(const TempDir& dir, const std::string& svg, const std::string& rsvg,
+             const std::string& pngtopnm) {
+  const RunResult png = runTool(dir, rsvg, {svg, "-o", svg + ".png"});
+  EXPECT_EQ(status(png), 0) << png.err;
+  const RunResult ppm = runTool(dir, pngtopnm, {svg + ".png"});
+  EXPECT_EQ(status(ppm), 0) << ppm.err;
+  return parsePpm(ppm.out);
+}
+
+// XML text with its five escapes (the ones the picture writes) undone.
+std::string unescaped(std::string text) {
+  const std::pair<const char*, const char*> escapes[] = {
+      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#9;", "\t"}, {"&amp;", "&"}};
+  for (const auto& [from, to] : escapes)
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + 1))
+      text.replace(at, std::string_view(from).size(), to);
+  return text;
+}
+
+struct Box {
+  double x, y, width, height;
+  std::string title;
+};
+
+// The rectangles of class `cls` in document order, with their hover text.
+std::vector<Box> boxes(const std::string& svg, const std::string& cls) {
+  std::vector<Box> found;
+  const std::regex rect("<rect class=\"" + cls +
+                        "\" x=\"([-0-9.]+)\" y=\"([-0-9.]+)\" width=\"([0-9.]+)\" height=\"([0-9.]+)\""
+                        "(/>|><title>([^<]*)</title>)");
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), rect); it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    found.push_back({std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), unescaped(m[6])});
+  }
+  return found;
+}
+
+// The strips of one panel: the staircase and the three probe rows.
+struct Panel {
+  Box staircase;
+  Box rows[3];
+};
+
+std::vector<Panel> panels(const std::string& svg) {
+  std::vector<Box> frames;
+  for (const Box& b : boxes(svg, "frame"))
+    if (b.width > 100) frames.push_back(b);
+  std::vector<Panel> found;
+  for (std::size_t i = 0; i + 4 <= frames.size(); i += 4)
+    found.push_back({frames[i], {frames[i + 1], frames[i + 2], frames[i + 3]}});
+  EXPECT_EQ(frames.size() % 4, 0u);
+  return found;
+}
+
+bool near(Rgb a, Rgb b) {
+  return std::abs(a.r - b.r) <= 8 && std::abs(a.g - b.g) <= 8 && std::abs(a.b - b.b) <= 8;
+}
+
+// The colour key: dark blue, amber, vermilion; "not written" is a light
+// grey-and-white hatch, any pixel of which is a light neutral.
+bool showsVerdict(Rgb p, char relation) {
+  switch (relation) {
+    case '>': return near(p, {0x1f, 0x4e, 0x9a});
+    case '=': return near(p, {0xf2, 0xc3, 0x00});
+    case '<': return near(p, {0xd5, 0x5e, 0x00});
+    default: break;
+  }
+  return std::abs(p.r - p.g) < 10 && std::abs(p.g - p.b) < 10 && p.r >= 120;
+}
+
+std::string describe(Rgb p) {
+  return "rgb(" + std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + ")";
+}
+
+// Each value's column (its hover box) shows its verdicts in the three rows,
+// and the staircase line passes over it.
+void expectValuesShown(const Image& image, const std::string& svg, const facts::Results& expected,
+                       const std::string& what) {
+  const std::vector<Panel> drawn = panels(svg);
+  const std::vector<Box> hovers = boxes(svg, "h");
+  ASSERT_EQ(hovers.size(), expected.values.size()) << what;
+  ASSERT_GT(image.width, 0) << what;
+  // Ranges without values have no panel.
+  std::vector<int> panelOfRange(expected.ranges, -1);
+  int panelsSoFar = 0;
+  for (int range = 0; range < expected.ranges; ++range)
+    if (facts::valuesIn(expected, range) > 0) panelOfRange[range] = panelsSoFar++;
+  ASSERT_EQ(drawn.size(), static_cast<std::size_t>(panelsSoFar)) << what;
+  for (std::size_t i = 0; i < hovers.size(); ++i) {
+    const facts::Value& v = expected.values[i];
+    const Panel& panel = drawn.at(panelOfRange[v.range]);
+    const double x = hovers[i].x + hovers[i].width / 2;
+    for (int p = 0; p < 3; ++p) {
+      const Box& row = panel.rows[p];
+      const Rgb pixel = image.at(x, row.y + row.height / 2);
+      EXPECT_TRUE(showsVerdict(pixel, v.verdicts[p]))
+          << what << " value " << i + 1 << " x" << p + 1 << " '" << v.verdicts[p] << "' is "
+          << describe(pixel);
+    }
+    int dark = 0;
+    for (double y = panel.staircase.y + 1; y < panel.staircase.y + panel.staircase.height - 1; ++y) {
+      const Rgb pixel = image.at(x, y);
+      dark += pixel.r < 90 && pixel.g < 90 && pixel.b < 90;
+    }
+    EXPECT_GT(dark, 0) << what << ": no staircase over value " << i + 1;
+  }
+}
+
+// The legend's counts of range `range` (from 1) and probe `probe` (from 1).
+std::string legendText(const std::string& svg, int range, int probe) {
+  const std::string id = "<g id=\"legend-r" + std::to_string(range) + "-x" + std::to_string(probe) + "\">";
+  const std::size_t start = svg.find(id);
+  if (start == std::string::npos) return "<no legend>";
+  const std::string group = svg.substr(start, svg.find("</g>", start) - start);
+  std::string text;
+  const std::regex count("<text class=\"count\"[^>]*>([^<]*)</text>");
+  for (auto it = std::sregex_iterator(group.begin(), group.end(), count); it != std::sregex_iterator(); ++it)
+    text += (text.empty() ? "" : ", ") + (*it)[1].str();
+  return text;
+}
+
+// The counts line of a probe as the summary and the legend both write it.
+std::string expectedCounts(const facts::Results& r, int range, int probe) {
+  const char third = probe == 2 ? '-' : '<';
+  return std::to_string(facts::count(r, range, probe, '>')) + " greater, " +
+         std::to_string(facts::count(r, range, probe, '=')) + " equal, " +
+         std::to_string(facts::count(r, range, probe, third)) + (probe == 2 ? " not written" : " less");
+}
+
+std::string expectedSummary(const facts::Results& r) {
+  std::string s;
+  for (int range = 0; range < r.ranges; ++range) {
+    const std::size_t n = facts::valuesIn(r, range);
+    s += "range " + std::to_string(range + 1) + ": " + std::to_string(n) + (n == 1 ? " value, " : " values, ");
+    std::string first, last;
+    for (const facts::Value& v : r.values) {
+      if (v.range != range) continue;
+      if (first.empty()) first = v.x;
+      last = v.x;
+    }
+    if (n > 0) s += first + " to " + last + ", ";
+    s += "from line ?\n";
+    if (n == 0) continue;
+    for (int p = 0; p < 3; ++p) s += "  x" + std::to_string(p + 1) + ": " + expectedCounts(r, range, p) + "\n";
+  }
+  return s;
+}
+
+// The summary with each "from line N" replaced by "from line ?".
+std::string withoutLineNumbers(const std::string& summary) {
+  return std::regex_replace(summary, std::regex("from line [0-9]+"), "from line ?");
+}
+
+// ---- The golden files ------------------------------------------------------
+
+TEST(PlotProgram, GoldenFilesAreDrawnWellFormedAndAsTheyRead) {
+  REQUIRE_LOOKING_TOOLS();
+  for (const char* name : goldenNames) {
+    TempDir dir;
+    const std::string text = program::golden(name);
+    testfiles::writeFile(dir / name, text);
+    const RunResult r = runPlot(dir, {name, "-o", "out.svg"});
+    ASSERT_EQ(status(r), 0) << name << ": " << r.err;
+    EXPECT_EQ(r.err, "") << name;
+    EXPECT_EQ(r.out, "") << name;
+    const RunResult lint = runTool(dir, xmllint, {"--noout", "out.svg"});
+    EXPECT_EQ(status(lint), 0) << name << ": " << lint.err;
+    const std::string svg = testfiles::readFile(dir / "out.svg");
+    const Image image = render(dir, "out.svg", rsvg, pngtopnm);
+    expectValuesShown(image, svg, facts::read(text), name);
+  }
+}
+
+TEST(PlotProgram, SummaryAndLegendCountWhatTheGoldenFilesHold) {
+  for (const char* name : goldenNames) {
+    TempDir dir;
+    const std::string text = program::golden(name);
+    testfiles::writeFile(dir / name, text);
+    const facts::Results expected = facts::read(text);
+    const RunResult summary = runPlot(dir, {"--summary", name});
+    ASSERT_EQ(status(summary), 0) << summary.err;
+    EXPECT_EQ(withoutLineNumbers(summary.out), expectedSummary(expected)) << name;
+    EXPECT_NE(summary.out.find("from line 10\n"), std::string::npos) << name;
+    const RunResult picture = runPlot(dir, {name});
+    ASSERT_EQ(status(picture), 0) << picture.err;
+    for (int p = 0; p < 3; ++p)
+      EXPECT_EQ(legendText(picture.out, 1, p + 1), expectedCounts(expected, 0, p)) << name << " x" << p + 1;
+  }
+}
+
+// ---- Fresh results files from the program ---------------------------------
+
+// Neighbouring singles from 1 up: the last bit of the significand
+// alternates, so x + ULP/2 is a tie that goes to x (even) or up (odd), and
+// x + ULP/4 always rounds back to x.
+TEST(PlotProgram, FreshRangeShowsX2AlternatingAndX3EqualWhereWritten) {
+  TempDir dir;
+  const std::string text = explore(dir, "alt", "1 1.0000006 1.2e-7\n");
+  const facts::Results expected = facts::read(text);
+  ASSERT_GE(expected.values.size(), 4u);
+  for (std::size_t i = 0; i < expected.values.size(); ++i) {
+    const facts::Verdicts& v = expected.values[i].verdicts;
+    EXPECT_EQ(v[0], '>') << i;
+    EXPECT_EQ(v[1], i % 2 == 0 ? '=' : '>') << i;
+    EXPECT_EQ(v[2], v[1] == '>' ? '=' : '-') << i;
+  }
+  const RunResult r = runPlot(dir, {"alt.rez", "-o", "alt.svg"});
+  ASSERT_EQ(status(r), 0) << r.err;
+  const std::string svg = testfiles::readFile(dir / "alt.svg");
+  // Each hover text holds the value's own lines.
+  const std::vector<Box> hovers = boxes(svg, "h");
+  ASSERT_EQ(hovers.size(), expected.values.size());
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < hovers.size(); ++i) {
+    const std::size_t value = text.find("\r\nx: ", from) + 2;
+    const std::size_t x2 = text.find("\r\nx2:", value) + 2;
+    from = x2;
+    for (std::size_t line : {value, x2}) {
+      const std::string own = text.substr(line, text.find("\r\n", line) - line);
+      EXPECT_NE(hovers[i].title.find(own), std::string::npos) << "value " << i + 1 << ": " << own;
+    }
+  }
+  EXPECT_NE(svg.find("Range 1: 1.000000 to 1.000000"), std::string::npos);
+  for (int p = 0; p < 3; ++p) EXPECT_EQ(legendText(svg, 1, p + 1), expectedCounts(expected, 0, p));
+
+  REQUIRE_LOOKING_TOOLS();
+  EXPECT_EQ(status(runTool(dir, xmllint, {"--noout", "alt.svg"})), 0);
+  expectValuesShown(render(dir, "alt.svg", rsvg, pngtopnm), svg, expected, "alt.rez");
+}
+
+// Several ranges, one across a binade and one without values: a panel each,
+// in file order.
+TEST(PlotProgram, RangesOfOneFileGetOnePanelEach) {
+  TempDir dir;
+  const std::string text =
+      explore(dir, "many", "1.9999990 2.000002 1.2e-7\ny\n1 2 -1\ny\n-1 -0.9999996 1.2e-7\n");
+  const facts::Results expected = facts::read(text);
+  ASSERT_EQ(expected.ranges, 3);
+  const RunResult summary = runPlot(dir, {"--summary", "many.rez", "-o", "many.svg"});
+  ASSERT_EQ(status(summary), 0) << summary.err;
+  EXPECT_EQ(withoutLineNumbers(summary.out), expectedSummary(expected));
+  const std::string svg = testfiles::readFile(dir / "many.svg");
+  EXPECT_NE(svg.find("exponent 1"), std::string::npos);
+  EXPECT_NE(svg.find("exponent 2"), std::string::npos);
+  EXPECT_NE(svg.find("Range 2: no values"), std::string::npos);
+  for (int range : {0, 2})
+    for (int p = 0; p < 3; ++p)
+      EXPECT_EQ(legendText(svg, range + 1, p + 1), expectedCounts(expected, range, p)) << range;
+
+  REQUIRE_LOOKING_TOOLS();
+  EXPECT_EQ(status(runTool(dir, xmllint, {"--noout", "many.svg"})), 0);
+  expectValuesShown(render(dir, "many.svg", rsvg, pngtopnm), svg, expected, "many.rez");
+}
+
+// Above 2048 values a range is drawn in columns: each shows the share of
+// every verdict (here x2 half greater, half equal), and the picture stays
+// small.
+TEST(PlotProgram, LargeRangeIsDrawnInShareColumns) {
+  TempDir dir;
+  const std::string text = explore(dir, "large", "1 1.0006 1.2e-7\n");
+  const facts::Results expected = facts::read(text);
+  ASSERT_GT(expected.values.size(), 4096u);
+  const RunResult summary = runPlot(dir, {"--summary", "large.rez", "-o", "large.svg"});
+  ASSERT_EQ(status(summary), 0) << summary.err;
+  EXPECT_EQ(withoutLineNumbers(summary.out), expectedSummary(expected));
+  const std::string svg = testfiles::readFile(dir / "large.svg");
+  EXPECT_LT(svg.size(), 300000u);
+  const std::vector<Box> hovers = boxes(svg, "h");
+  ASSERT_GT(hovers.size(), 100u);
+  EXPECT_LE(hovers.size(), 620u);
+  EXPECT_EQ(hovers.front().title.rfind("values 1 to ", 0), 0u) << hovers.front().title;
+  for (int p = 0; p < 3; ++p) EXPECT_EQ(legendText(svg, 1, p + 1), expectedCounts(expected, 0, p));
+
+  REQUIRE_LOOKING_TOOLS();
+  const Image image = render(dir, "large.svg", rsvg, pngtopnm);
+  ASSERT_GT(image.width, 0);
+  const Panel panel = panels(svg).at(0);
+  // Columns inside the rows' frames, from the left to the right.
+  for (std::size_t i = 3; i + 3 < hovers.size(); i += 37) {
+    const double x = hovers[i].x + hovers[i].width / 2;
+    const Box& x2 = panel.rows[1];
+    EXPECT_TRUE(showsVerdict(image.at(x, x2.y + x2.height * 0.25), '>')) << "column " << i;
+    EXPECT_TRUE(showsVerdict(image.at(x, x2.y + x2.height * 0.75), '=')) << "column " << i;
+    const Box& x1 = panel.rows[0];
+    EXPECT_TRUE(showsVerdict(image.at(x, x1.y + x1.height / 2), '>')) << "column " << i;
+  }
+}
+
+// ---- Bad input ------------------------------------------------------------
+
+// A file cut short is drawn up to its last whole value block: status 0, a
+// warning naming the line where the file ends, and a note in the picture.
+TEST(PlotProgram, FileCutShortIsDrawnToItsLastWholeBlock) {
+  const std::string text = program::golden("example2.rez");
+  struct Row {
+    const char* what;
+    std::size_t length;
+    std::string warning;
+  };
+  // Line numbers of the file: the line holding byte `offset`.
+  auto lineAt = [&](std::size_t offset) {
+    return std::to_string(std::count(text.begin(), text.begin() + offset, '\n') + 1);
+  };
+  const facts::Results whole = facts::read(text);
+  const std::size_t probeOfZero = text.find("x1: 5.96");
+  const std::size_t afterZeroValueLine = text.find("\r\n", text.find("x:   0.000000")) + 2;
+  const std::size_t inModel = text.find("\r\n\r\n") + 6;
+  // The block before the zero's ends with its x3 line, the line before
+  // the zero's empty line and value line.
+  const std::string blockBeforeZero = lineAt(whole.values[1].blockEnd - 1);
+  const Row rows[] = {
+      {"in the middle of a probe line", probeOfZero + 20,
+       "cut.rez:" + lineAt(probeOfZero) + ": warning: the file ends early, in the middle of this "
+       "line; drawn up to the last whole value block, which ends at line " + blockBeforeZero},
+      {"after the value line of a block", afterZeroValueLine,
+       "cut.rez:" + lineAt(afterZeroValueLine - 1) + ": warning: the file ends early, after this "
+       "line; drawn up to the last whole value block, which ends at line " + blockBeforeZero},
+      {"inside the model description", inModel,
+       "cut.rez:" + lineAt(inModel) + ": warning: the file ends early, in the middle of this line; "
+       "it holds no whole value block"},
+  };
+  for (const Row& row : rows) {
+    TempDir dir;
+    const std::string prefix = text.substr(0, row.length);
+    testfiles::writeFile(dir / "cut.rez", prefix);
+    const RunResult r = runPlot(dir, {"--summary", "cut.rez", "-o", "cut.svg"});
+    EXPECT_EQ(status(r), 0) << row.what;
+    EXPECT_EQ(r.err, "ulpexplore-plot: " + row.warning + "\n") << row.what;
+    std::size_t blocks = 0;
+    for (const facts::Value& v : whole.values) blocks += v.blockEnd <= row.length;
+    const std::string expectedStart =
+        blocks == 0 ? "" : "range 1: " + std::to_string(blocks) + " values";
+    EXPECT_EQ(r.out.substr(0, expectedStart.size()), expectedStart) << row.what << ": " << r.out;
+    const std::string svg = testfiles::readFile(dir / "cut.svg");
+    EXPECT_NE(svg.find("The file ends early"), std::string::npos) << row.what;
+    EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n") << row.what;
+  }
+}
+
+std::set<std::string> filesIn(const TempDir& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+// A file that is not a results file: a message naming its line, status 1,
+// and the output file as it was.
+TEST(PlotProgram, NotAResultsFileNamesItsLineAndLeavesTheOutputAlone) {
+  std::string text = program::golden("example1.rez");
+  text.replace(text.find("x2 =x\r"), 5, "x2 ?x");  // line 17
+  struct Row {
+    const char* what;
+    std::string content;
+    std::string message;
+  };
+  const Row rows[] = {
+      {"an unknown verdict", text, "bad.rez:17: not a results file: expected a verdict"},
+      {"a text file", "Dear reader,\r\n", "bad.rez:1: not a results file: expected \" Model:"},
+      {"an empty file", "", "bad.rez:1: not a results file: the file is empty"},
+  };
+  for (const Row& row : rows) {
+    TempDir dir;
+    testfiles::writeFile(dir / "bad.rez", row.content);
+    testfiles::writeFile(dir / "out.svg", "old picture");
+    const RunResult r = runPlot(dir, {"bad.rez", "-o", "out.svg"});
+    EXPECT_EQ(status(r), 1) << row.what;
+    EXPECT_EQ(r.err.rfind("ulpexplore-plot: " + row.message, 0), 0u) << row.what << ": " << r.err;
+    EXPECT_EQ(testfiles::readFile(dir / "out.svg"), "old picture") << row.what;
+    EXPECT_EQ(filesIn(dir), (std::set<std::string>{"bad.rez", "out.svg"})) << row.what;
+  }
+}
+
+// The picture replaces the output file whole, through a temporary file
+// beside it that never stays behind; where it cannot be written, nothing is.
+TEST(PlotProgram, OutputIsReplacedWholeOrNotAtAll) {
+  TempDir dir;
+  testfiles::writeFile(dir / "in.rez", program::golden("example1.rez"));
+  testfiles::writeFile(dir / "out.svg", "old picture");
+  testfiles::writeFile(dir / "out.svg.tmp0", "someone else's file");
+  const RunResult r = runPlot(dir, {"in.rez", "-o", "out.svg"});
+  ASSERT_EQ(status(r), 0) << r.err;
+  const std::string svg = testfiles::readFile(dir / "out.svg");
+  EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+  EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+  EXPECT_EQ(testfiles::readFile(dir / "out.svg.tmp0"), "someone else's file");
+  EXPECT_EQ(filesIn(dir), (std::set<std::string>{"in.rez", "out.svg", "out.svg.tmp0"}));
+
+  const RunResult missing = runPlot(dir, {"in.rez", "-o", "no/such/folder/out.svg"});
+  EXPECT_EQ(status(missing), 3);
+  EXPECT_NE(missing.err.find("cannot create no/such/folder/out.svg.tmp0: No such file or directory"),
+            std::string::npos) << missing.err;
+
+  if (access("/dev/full", W_OK) == 0) {
+    RunOptions options;
+    options.program = ULPX_PLOT_PROGRAM;
+    options.arguments = {"in.rez"};
+    options.outputPath = "/dev/full";
+    const RunResult full = program::runProgram(dir.path(), "", options);
+    EXPECT_EQ(status(full), 3);
+    EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
+  }
+  EXPECT_EQ(filesIn(dir), (std::set<std::string>{"in.rez", "out.svg", "out.svg.tmp0"}));
+}
+
+TEST(PlotProgram, CommandLine) {
+  TempDir dir;
+  testfiles::writeFile(dir / "in.rez", program::golden("example1.rez"));
+  struct Row {
+    std::vector<std::string> arguments;
+    int status;
+    std::string outStart, errStart;
+  };
+  const Row rows[] = {
+      {{"--version"}, 0, "ulpexplore-plot " ULPX_EXPECTED_VERSION "\n", ""},
+      {{"--help"}, 0, "Usage: ulpexplore-plot FILE.rez [-o OUT.svg] [--summary]\n", ""},
+      {{"in.rez", "--help"}, 0, "Usage: ulpexplore-plot", ""},
+      {{}, 2, "", "ulpexplore-plot: no results file given\nTry 'ulpexplore-plot --help'.\n"},
+      {{"in.rez", "-o"}, 2, "", "ulpexplore-plot: -o needs a file name\n"},
+      {{"in.rez", "--colour"}, 2, "", "ulpexplore-plot: unknown option --colour\n"},
+      {{"in.rez", "in.rez"}, 2, "", "ulpexplore-plot: one results file at a time\n"},
+      {{"missing.rez"}, 1, "", "ulpexplore-plot: cannot open missing.rez: No such file or directory\n"},
+      {{"."}, 1, "", "ulpexplore-plot: .:1: cannot be read: Is a directory\n"},
+      {{"in.rez"}, 0, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", ""},
+  };
+  for (const Row& row : rows) {
+    const RunResult r = runPlot(dir, row.arguments);
+    const std::string what = row.arguments.empty() ? "(none)" : row.arguments.front();
+    EXPECT_EQ(status(r), row.status) << what;
+    EXPECT_EQ(r.out.substr(0, row.outStart.size()), row.outStart) << what;
+    EXPECT_EQ(r.err.substr(0, row.errStart.size()), row.errStart) << what;
+    if (row.errStart.empty()) {
+      EXPECT_EQ(r.err, "") << what;
+    }
+  }
+}
+
+}  // namespace
