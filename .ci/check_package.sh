@@ -26,6 +26,8 @@ grep -Eq "^ Depends: .*libc6 \(>= [0-9.]+\)" <<<"$info" || fail "no libc6 depend
 grep -Eq "^ Depends: .*libstdc\+\+6 \(>= [0-9.]+\)" <<<"$info" || fail "no libstdc++6 dependency"
 grep -Eq " \./usr/bin/ulpexplore$" <<<"$contents" || fail "no /usr/bin/ulpexplore"
 grep -Eq " \./usr/share/man/man1/ulpexplore\.1\.gz$" <<<"$contents" || fail "no compressed manual page"
+grep -Eq " \./usr/bin/ulpexplore-plot$" <<<"$contents" || fail "no /usr/bin/ulpexplore-plot"
+grep -Eq " \./usr/share/man/man1/ulpexplore-plot\.1\.gz$" <<<"$contents" || fail "no compressed manual page of ulpexplore-plot"
 
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
@@ -33,4 +35,7 @@ dpkg-deb -x "$deb" "$unpacked"
 readelf -S "$unpacked/usr/bin/ulpexplore" | grep -q '\.symtab' && fail "the program is not stripped"
 gzip -t "$unpacked/usr/share/man/man1/ulpexplore.1.gz" || fail "manual page is not gzip"
 [ "$("$unpacked/usr/bin/ulpexplore" --version)" = "ulpexplore $version" ] || fail "the packaged program's version"
+readelf -S "$unpacked/usr/bin/ulpexplore-plot" | grep -q '\.symtab' && fail "ulpexplore-plot is not stripped"
+gzip -t "$unpacked/usr/share/man/man1/ulpexplore-plot.1.gz" || fail "ulpexplore-plot's manual page is not gzip"
+[ "$("$unpacked/usr/bin/ulpexplore-plot" --version)" = "ulpexplore-plot $version" ] || fail "the packaged ulpexplore-plot's version"
 echo "package check: $deb is sound"

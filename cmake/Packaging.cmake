@@ -15,6 +15,16 @@ add_custom_target(ulpx_manpage ALL DEPENDS ${ULPX_MANPAGE_GZ})
 install(TARGETS ulpexplore RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${ULPX_MANPAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# The picture program beside it, with its own manual page, compressed alike.
+set(ULPX_PLOT_MANPAGE_GZ ${CMAKE_BINARY_DIR}/ulpexplore-plot.1.gz)
+add_custom_command(OUTPUT ${ULPX_PLOT_MANPAGE_GZ}
+  COMMAND ${ULPX_GZIP} -9n -c ${PROJECT_SOURCE_DIR}/docs/ulpexplore-plot.1 > ${ULPX_PLOT_MANPAGE_GZ}
+  DEPENDS ${PROJECT_SOURCE_DIR}/docs/ulpexplore-plot.1
+  COMMENT "Compressing the picture program's manual page")
+add_custom_target(ulpx_plot_manpage ALL DEPENDS ${ULPX_PLOT_MANPAGE_GZ})
+install(TARGETS ulpexplore-plot RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${ULPX_PLOT_MANPAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
 set(CPACK_PACKAGE_NAME ulpexplore)
 set(CPACK_PACKAGE_VENDOR "ulpexplore developers")
 set(CPACK_PACKAGE_CONTACT "ulpexplore developers <ulpexplore@example.invalid>")
@@ -28,7 +38,8 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "For every value of a range typed at the terminal, ulpexplore writes to a
 plain-text results file the value's binary fraction, exponent and ULP, and
 what single-precision addition does when a whole, a half and a quarter ULP
-are added.  Every number is exact to the digits shown.")
+are added.  Every number is exact to the digits shown.  ulpexplore-plot
+draws a results file as an SVG picture.")
 # The program is installed stripped.
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -2,8 +2,10 @@
 # The manual page formats without warnings, and at 80 columns its example
 # lines stand whole: no line is wider than the terminal, and each example
 # report and session line appears unbroken.  Exit 77 (skipped) without groff.
+#   manual_page_test.sh PAGE [FILE OF LINES THAT MUST STAND WHOLE]
 set -euo pipefail
 page=$1
+lines=${2:-}
 command -v groff >/dev/null || { echo "groff not installed"; exit 77; }
 
 warnings=$(groff -man -ww -z "$page" 2>&1)
@@ -14,9 +16,16 @@ wide=$(awk 'length($0) > 80' <<<"$text")
 [ -z "$wide" ] || { echo "lines over 80 columns:"; echo "$wide"; exit 1; }
 
 status=0
-while IFS= read -r line; do
-  grep -qF -- "$line" <<<"$text" || { echo "not whole at 80 columns: $line"; status=1; }
-done <<'LINES'
+whole() {
+  while IFS= read -r line; do
+    grep -qF -- "$line" <<<"$text" || { echo "not whole at 80 columns: $line"; status=1; }
+  done
+}
+if [ -n "$lines" ]; then
+  whole <"$lines"
+  exit $status
+fi
+whole <<'LINES'
 runerr: severe (24): end-of-file during read, unit -4, file CONIN$
 Image              PC        Routine            Line        Source
 ulpexplore         000067D6  Unknown               Unknown  Unknown

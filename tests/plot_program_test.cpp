@@ -298,6 +298,11 @@ TEST(PlotProgram, SummaryAndLegendCountWhatTheGoldenFilesHold) {
     ASSERT_EQ(status(summary), 0) << summary.err;
     EXPECT_EQ(withoutLineNumbers(summary.out), expectedSummary(expected)) << name;
     EXPECT_NE(summary.out.find("from line 10\n"), std::string::npos) << name;
+    // The manual page's example is this summary of the first golden file.
+    if (std::string_view(name) == "example1.rez") {
+      const std::string page = testfiles::readFile(std::string(ULPX_SOURCE_DIR) + "/docs/ulpexplore-plot.1");
+      EXPECT_NE(page.find(".nf\n" + summary.out + ".fi\n"), std::string::npos) << summary.out;
+    }
     const RunResult picture = runPlot(dir, {name});
     ASSERT_EQ(status(picture), 0) << picture.err;
     for (int p = 0; p < 3; ++p)
