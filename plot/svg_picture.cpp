@@ -15,10 +15,10 @@ namespace {
 
 // ---- Geometry (in SVG user units, 1 = one pixel at 100%) ---------------
 
-constexpr double pageWidth = 1080;
+constexpr double minPageWidth = 1080;
 constexpr double plotLeft = 130, plotWidth = 620;
 constexpr double legendLeft = plotLeft + plotWidth + 16;
-constexpr double panelTitleHeight = 34;
+constexpr double panelTitleHeight = 46;
 constexpr double stairHeight = 120, stairPad = 16, zeroBand = 16;
 constexpr double stairToRows = 14;
 constexpr double rowHeight = 22, rowGap = 6;
@@ -32,8 +32,10 @@ constexpr std::size_t maxShownColumns = 620;
 // Values are parted by thin gaps when each is at least this wide.
 constexpr double minWidthForGaps = 5;
 constexpr int maxTicks = 6;
-// Rough advance of a character of the 11-unit sans-serif text, for layout.
-constexpr double charWidth = 6.3;
+// Rough advances of a character of the 11-unit texts, for layout.
+constexpr double charWidth = 6.3, monoCharWidth = 6.7;
+// Labels of the ULP axis stand at least this far apart.
+constexpr double minLabelSpacing = 16;
 
 constexpr const char* probeLabels[probeCount] = {"x1 = x + ULP", "x2 = x + ULP/2", "x3 = x + ULP/4"};
 constexpr const char* probeNames[probeCount] = {"x1", "x2", "x3"};
@@ -44,15 +46,16 @@ constexpr Verdict legendVerdicts[probeCount][3] = {
     {Verdict::greater, Verdict::equal, Verdict::less},
     {Verdict::greater, Verdict::equal, Verdict::notWritten}};
 
-// Colours (Okabe and Ito's palette, chosen also for distinct greys): dark
-// blue, amber, vermilion, and white hatched in grey for "not written".
-// Their grey levels are about 70, 185, 120 and 230 of 255.
+// Colours after Okabe and Ito's palette, darkened or lightened so that their
+// greys stay apart too: dark blue, amber, vermilion, and white hatched in
+// grey for "not written".  Their grey levels are about 55, 186, 127 and 230
+// of 255.
 constexpr const char* styleSheet =
     "text{font-family:'DejaVu Sans',Verdana,Arial,sans-serif;font-size:11px;fill:#222}"
     ".t{font-size:18px;font-weight:bold}.pt{font-size:14px;font-weight:bold}"
     ".sub{fill:#555}.mono{font-family:'DejaVu Sans Mono',Menlo,Consolas,monospace}"
     ".note{fill:#8a3b00}.bin{fill:#333;font-size:10px}"
-    ".g{fill:#1f4e9a}.e{fill:#f2c300}.l{fill:#d55e00}.n{fill:url(#nw)}"
+    ".g{fill:#173a7a}.e{fill:#f2c300}.l{fill:#e0640a}.n{fill:url(#nw)}"
     ".frame{fill:none;stroke:#888;stroke-width:1}"
     ".grid{stroke:#e3e3e3;stroke-width:1}.tick{stroke:#555;stroke-width:1}"
     ".stair{fill:none;stroke:#222;stroke-width:2;stroke-linejoin:round}"
@@ -153,6 +156,29 @@ std::string numberText(unsigned long long n) {
 
 // ---- What one panel shows -----------------------------------------------
 
+std::string legendLabel(const VerdictCounts& counts, int probe, Verdict v) {
+  return numberText(counts.of(probe, v)) + " " + verdictWord(v);
+}
+
+// Swatch, gap, text and the space before the next item.
+double legendItemWidth(const std::string& label) {
+  return 14 + charWidth * static_cast<double>(label.size()) + 12;
+}
+
+// The page is wide enough for the longest legend beside its row.
+double pageWidthFor(const std::vector<RangeRecord>& ranges) {
+  double width = minPageWidth;
+  for (const RangeRecord& r : ranges) {
+    if (!r.drawn) continue;
+    for (int p = 0; p < probeCount; ++p) {
+      double legend = legendLeft;
+      for (Verdict v : legendVerdicts[p]) legend += legendItemWidth(legendLabel(r.counts, p, v));
+      width = std::max(width, legend + 8);
+    }
+  }
+  return std::ceil(width);
+}
+
 // The columns a panel draws, each with the index of its first value.
 struct ShownColumns {
   std::vector<Column> columns;
@@ -191,7 +217,8 @@ class UlpScale {
         }
       }
     }
-    if (low_ > high_) low_ = high_ = 0;
+    hasNonZero_ = low_ <= high_;
+    if (!hasNonZero_) low_ = high_ = 0;
   }
 
   double y(int level) const {
@@ -203,11 +230,12 @@ class UlpScale {
   int low() const { return low_; }
   int high() const { return high_; }
   bool hasZero() const { return hasZero_; }
+  bool hasNonZero() const { return hasNonZero_; }
 
  private:
   double top_;
   int low_ = 1 << 20, high_ = -(1 << 20);
-  bool hasZero_ = false;
+  bool hasZero_ = false, hasNonZero_ = false;
 };
 
 class PanelPainter {
@@ -245,7 +273,7 @@ class PanelPainter {
              numberText(shown_.columns.empty() ? 0 : shown_.columns.front().counts.values) +
              " values";
     }
-    svg_.text(plotLeft + plotWidth, top_ + 20, sub, "sub", "end");
+    svg_.text(plotLeft, top_ + 36, sub, "sub");
   }
 
   // ULP(x) over the range: a step wherever it changes, binades named by
@@ -294,14 +322,7 @@ class PanelPainter {
   }
 
   void paintUlpAxis() {
-    const int levels = scale_.high() - scale_.low() + 1;
-    const int every = levels <= 8 ? 1 : (levels + 5) / 6;
-    for (int level = scale_.high(); level >= scale_.low(); level -= every) {
-      const double y = scale_.y(level);
-      svg_.line(plotLeft, y, plotLeft + plotWidth, y, "grid");
-      svg_.line(plotLeft - 4, y, plotLeft, y, "tick");
-      svg_.powerOfTwo(plotLeft - 7, y + 4, level);
-    }
+    if (scale_.hasNonZero()) labelNonZeroLevels();
     if (scale_.hasZero()) {
       const double y = scale_.y(zeroUlpLevel);
       svg_.line(plotLeft - 4, y, plotLeft, y, "tick");
@@ -309,6 +330,26 @@ class PanelPainter {
     }
     svg_.text(plotLeft - 60, stairTop_ + 16, "ULP(x)", "sub", "end");
     svg_.text(plotLeft - 60, stairTop_ + 30, "log\xE2\x82\x82 scale", "sub", "end");
+  }
+
+  // The highest and lowest level, and between them every `every`th one
+  // that stands clear of the lowest.
+  void labelNonZeroLevels() {
+    const int span = scale_.high() - scale_.low();
+    const double perLevel = span == 0 ? 0 : (scale_.y(scale_.low()) - scale_.y(scale_.high())) / span;
+    const int every = span == 0 ? 1 : std::max(1, static_cast<int>(std::ceil(minLabelSpacing / perLevel)));
+    for (int level = scale_.high(); level >= scale_.low(); level -= every) {
+      if (level != scale_.low() && (level - scale_.low()) * perLevel < minLabelSpacing) continue;
+      labelUlpLevel(level);
+    }
+    if (span % every != 0) labelUlpLevel(scale_.low());
+  }
+
+  void labelUlpLevel(int level) {
+    const double y = scale_.y(level);
+    svg_.line(plotLeft, y, plotLeft + plotWidth, y, "grid");
+    svg_.line(plotLeft - 4, y, plotLeft, y, "tick");
+    svg_.powerOfTwo(plotLeft - 7, y + 4, level);
   }
 
   // Binades: runs of columns whose values share one exponent, labelled by
@@ -437,9 +478,9 @@ class PanelPainter {
     const double y = rowTop(probe) + 6;
     for (Verdict v : legendVerdicts[probe]) {
       svg_.rect(x, y, 10, 10, verdictClasses[static_cast<int>(v)]);
-      const std::string label = numberText(range_.counts.of(probe, v)) + " " + verdictWord(v);
+      const std::string label = legendLabel(range_.counts, probe, v);
       svg_.text(x + 14, y + 9, label, "count");
-      x += 14 + charWidth * static_cast<double>(label.size()) + 12;
+      x += legendItemWidth(label);
     }
     svg_.out += "</g>\n";
   }
@@ -447,31 +488,60 @@ class PanelPainter {
   // Tick marks under the rows, labelled with x as the file prints it.
   void paintAxis() {
     const double y = rowsTop_ + rowsHeight;
-    const std::size_t n = shown_.columns.size();
-    const std::size_t ticks = std::min<std::size_t>(n, maxTicks);
-    for (std::size_t t = 0; t < ticks; ++t) {
-      const std::size_t i = ticks == 1 ? 0 : (t * (n - 1) + (ticks - 1) / 2) / (ticks - 1);
-      double x;
-      std::string_view label;
-      const char* anchor = "middle";
-      if (shown_.oneValueEach) {
-        x = (columnLeft(i) + columnRight(i)) / 2;
-        label = shown_.columns[i].firstX;
-      } else if (t + 1 == ticks) {
-        x = columnRight(i);
-        label = shown_.columns[i].lastX;
-        anchor = "end";
-      } else {
-        x = columnLeft(i);
-        label = shown_.columns[i].firstX;
-        if (t == 0) anchor = "start";
-      }
-      svg_.line(x, y, x, y + 5, "tick");
-      svg_.text(x, y + 17, label, "mono", anchor);
+    for (const Tick& tick : spacedTicks(candidateTicks())) {
+      svg_.line(tick.x, y, tick.x, y + 5, "tick");
+      svg_.text(tick.x, y + 17, tick.label, "mono", tick.anchor);
     }
     svg_.text(plotLeft + plotWidth / 2, y + 34,
               "x, by its place in the range (labels: x as the results file prints it)", "sub",
               "middle");
+  }
+
+  struct Tick {
+    double x;
+    std::string_view label;
+    const char* anchor;
+    double left() const { return anchor[0] == 's' ? x : anchor[0] == 'e' ? x - width() : x - width() / 2; }
+    double right() const { return left() + width(); }
+    double width() const { return monoCharWidth * static_cast<double>(label.size()); }
+  };
+
+  // Up to `maxTicks` evenly placed: at the middle of a value drawn alone,
+  // at the edges of columns of many values.
+  std::vector<Tick> candidateTicks() const {
+    std::vector<Tick> ticks;
+    const std::size_t n = shown_.columns.size();
+    const std::size_t count = std::min<std::size_t>(n, maxTicks);
+    for (std::size_t t = 0; t < count; ++t) {
+      const std::size_t i = count == 1 ? 0 : (t * (n - 1) + (count - 1) / 2) / (count - 1);
+      const Column& c = shown_.columns[i];
+      if (shown_.oneValueEach) {
+        ticks.push_back({(columnLeft(i) + columnRight(i)) / 2, c.firstX, "middle"});
+      } else if (t + 1 == count) {
+        ticks.push_back({columnRight(i), c.lastX, "end"});
+      } else {
+        ticks.push_back({columnLeft(i), c.firstX, t == 0 ? "start" : "middle"});
+      }
+    }
+    return ticks;
+  }
+
+  // Drops ticks whose labels would touch their neighbour's, keeping the
+  // first and the last.
+  static std::vector<Tick> spacedTicks(const std::vector<Tick>& ticks) {
+    constexpr double space = 10;
+    std::vector<Tick> kept;
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+      const bool last = i + 1 == ticks.size();
+      if (last) {
+        while (kept.size() > 1 && kept.back().right() + space > ticks[i].left()) kept.pop_back();
+        if (!kept.empty() && kept.back().right() + space > ticks[i].left()) continue;
+      } else if (!kept.empty() && kept.back().right() + space > ticks[i].left()) {
+        continue;
+      }
+      kept.push_back(ticks[i]);
+    }
+    return kept;
   }
 
   // A transparent column over both strips whose hover text is the value's
@@ -537,7 +607,7 @@ void paintKey(Svg& svg, double y) {
     svg.rect(x, y - 9, 11, 11, verdictClasses[v]);
     svg.rect(x, y - 9, 11, 11, "frame");
     svg.text(x + 16, y, meanings[v]);
-    x += 16 + charWidth * std::string_view(meanings[v]).size() + 18;
+    x += 16 + 0.92 * charWidth * static_cast<double>(std::string_view(meanings[v]).size()) + 22;
   }
 }
 
@@ -629,6 +699,7 @@ std::string drawPicture(std::string_view fileName, const std::vector<RangeRecord
     y += emptyPanelHeight;
   }
 
+  const double pageWidth = pageWidthFor(ranges);
   std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   doc += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
   appendNumber(doc, pageWidth);

@@ -177,9 +177,9 @@ bool near(Rgb a, Rgb b) {
 // grey-and-white hatch, any pixel of which is a light neutral.
 bool showsVerdict(Rgb p, char relation) {
   switch (relation) {
-    case '>': return near(p, {0x1f, 0x4e, 0x9a});
+    case '>': return near(p, {0x17, 0x3a, 0x7a});
     case '=': return near(p, {0xf2, 0xc3, 0x00});
-    case '<': return near(p, {0xd5, 0x5e, 0x00});
+    case '<': return near(p, {0xe0, 0x64, 0x0a});
     default: break;
   }
   return std::abs(p.r - p.g) < 10 && std::abs(p.g - p.b) < 10 && p.r >= 120;
