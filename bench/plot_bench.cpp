@@ -60,17 +60,10 @@ void BM_DrawResultsFile(benchmark::State& state) {
   const std::string& path = file();  // made before the clock runs
   std::size_t svgBytes = 0;
   for (auto _ : state) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-      state.SkipWithError("cannot open the results file");
-      return;
-    }
     plot::Collector collector;
     plot::FileEnding ending;
     plot::ReadFailure failure;
-    const bool ok = plot::readResults(f, collector, ending, failure);
-    std::fclose(f);
-    if (!ok) {
+    if (!plot::readResultsFile(path, collector, ending, failure)) {
       state.SkipWithError(failure.message.c_str());
       return;
     }

@@ -1,8 +1,6 @@
 // ulpexplore-plot: draws a results file of ulpexplore as one SVG picture,
 // or sums it up as text.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -106,19 +104,12 @@ void warnIfCut(const std::string& file, const plot::FileEnding& ending) {
 }
 
 int run(const Options& options) {
-  errno = 0;
-  std::FILE* file = std::fopen(options.input.c_str(), "rb");
-  if (file == nullptr) {
-    complain("cannot open " + options.input + ": " + std::strerror(errno != 0 ? errno : ENOENT));
-    return statusBadInput;
-  }
   plot::Collector collector;
   plot::FileEnding ending;
   plot::ReadFailure failure;
-  const bool read = plot::readResults(file, collector, ending, failure);
-  std::fclose(file);
-  if (!read) {
-    complain(place(options.input, failure.line) + ": " + failure.message);
+  if (!plot::readResultsFile(options.input, collector, ending, failure)) {
+    complain(failure.line > 0 ? place(options.input, failure.line) + ": " + failure.message
+                              : failure.message);
     return statusBadInput;
   }
   warnIfCut(options.input, ending);

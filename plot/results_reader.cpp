@@ -386,6 +386,20 @@ bool readResults(std::FILE* file, ResultsSink& sink, FileEnding& ending, ReadFai
   return readLines(source, sink, ending, failure);
 }
 
+bool readResultsFile(const std::string& path, ResultsSink& sink, FileEnding& ending,
+                     ReadFailure& failure) {
+  errno = 0;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    failure.line = 0;
+    failure.message = "cannot open " + path + ": " + std::strerror(errno != 0 ? errno : ENOENT);
+    return false;
+  }
+  const bool read = readResults(file, sink, ending, failure);
+  std::fclose(file);
+  return read;
+}
+
 bool readResultsText(std::string_view text, ResultsSink& sink, FileEnding& ending,
                      ReadFailure& failure) {
   LineSource source(text);

@@ -66,6 +66,11 @@ constexpr std::size_t longestAcceptedLine = 256;
 // `failure` set; the sink may then have seen part of the file.
 bool readResults(std::FILE* file, ResultsSink& sink, FileEnding& ending, ReadFailure& failure);
 
+// The same for the file at `path`; a file that cannot be opened is a
+// failure without a line.
+bool readResultsFile(const std::string& path, ResultsSink& sink, FileEnding& ending,
+                     ReadFailure& failure);
+
 // The same over text in memory (for tests and benchmarks).
 bool readResultsText(std::string_view text, ResultsSink& sink, FileEnding& ending,
                      ReadFailure& failure);

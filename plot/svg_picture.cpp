@@ -75,61 +75,58 @@ class Svg {
  public:
   std::string out;
 
-  void rect(double x, double y, double w, double h, const char* cls) {
-    out += "<rect class=\"";
-    out += cls;
-    out += "\" x=\"";
-    appendNumber(out, x);
-    out += "\" y=\"";
-    appendNumber(out, y);
-    out += "\" width=\"";
-    appendNumber(out, w);
-    out += "\" height=\"";
-    appendNumber(out, h);
-    out += "\"/>\n";
+  void attribute(const char* name, double value) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    appendNumber(out, value);
+    out += '"';
+  }
+  void attribute(const char* name, std::string_view value) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    appendEscaped(out, value);
+    out += '"';
   }
 
-  // Opens a text element; the caller appends the text and calls endText.
-  void beginText(double x, double y, const char* cls, const char* anchor = "start") {
-    out += "<text";
-    if (*cls != '\0') {
-      out += " class=\"";
-      out += cls;
-      out += '"';
-    }
-    out += " x=\"";
-    appendNumber(out, x);
-    out += "\" y=\"";
-    appendNumber(out, y);
-    out += '"';
-    if (anchor[0] != 's') {
-      out += " text-anchor=\"";
-      out += anchor;
-      out += '"';
-    }
-    out += '>';
+  // Writes "<rect" and its attributes; the caller ends the element.
+  void openRect(double x, double y, double w, double h, const char* cls) {
+    out += "<rect";
+    attribute("class", cls);
+    attribute("x", x);
+    attribute("y", y);
+    attribute("width", w);
+    attribute("height", h);
   }
-  void endText() { out += "</text>\n"; }
+  void rect(double x, double y, double w, double h, const char* cls) {
+    openRect(x, y, w, h, cls);
+    out += "/>\n";
+  }
 
   void text(double x, double y, std::string_view content, const char* cls = "",
             const char* anchor = "start") {
     beginText(x, y, cls, anchor);
     appendEscaped(out, content);
-    endText();
+    out += "</text>\n";
   }
 
   void line(double x1, double y1, double x2, double y2, const char* cls) {
-    out += "<path class=\"";
-    out += cls;
-    out += "\" d=\"M";
-    appendNumber(out, x1);
-    out += ',';
-    appendNumber(out, y1);
-    out += 'L';
-    appendNumber(out, x2);
-    out += ',';
-    appendNumber(out, y2);
-    out += "\"/>\n";
+    std::string d = "M";
+    appendNumber(d, x1);
+    d += ',';
+    appendNumber(d, y1);
+    d += 'L';
+    appendNumber(d, x2);
+    d += ',';
+    appendNumber(d, y2);
+    path(d, cls);
+  }
+  void path(std::string_view d, const char* cls) {
+    out += "<path";
+    attribute("class", cls);
+    attribute("d", d);
+    out += "/>\n";
   }
 
   // "2" with the exponent raised, for the ULP axis.
@@ -137,11 +134,20 @@ class Svg {
     beginText(x, y, "", "end");
     out += "2<tspan dy=\"-5\" font-size=\"8\">";
     appendExponent(exponent);
-    out += "</tspan>";
-    endText();
+    out += "</tspan></text>\n";
   }
 
  private:
+  // Writes "<text" with its attributes and '>'.
+  void beginText(double x, double y, const char* cls, const char* anchor) {
+    out += "<text";
+    if (*cls != '\0') attribute("class", cls);
+    attribute("x", x);
+    attribute("y", y);
+    if (anchor[0] != 's') attribute("text-anchor", anchor);
+    out += '>';
+  }
+
   void appendExponent(int e) {
     if (e < 0) out += "\xE2\x88\x92";  // minus sign
     appendCount(out, static_cast<unsigned long long>(e < 0 ? -static_cast<long long>(e) : e));
@@ -316,9 +322,9 @@ class PanelPainter {
     area += 'H';
     appendNumber(area, plotLeft);
     area += 'Z';
-    svg_.out += "<path class=\"area\" d=\"" + area + "\"/>\n";
+    svg_.path(area, "area");
     paintBinades();
-    svg_.out += "<path class=\"stair\" d=\"" + path + "\"/>\n";
+    svg_.path(path, "stair");
   }
 
   void paintUlpAxis() {
@@ -467,7 +473,7 @@ class PanelPainter {
       d += 'v';
       appendNumber(d, rowsHeight);
     }
-    if (!d.empty()) svg_.out += "<path class=\"gap\" d=\"" + d + "\"/>\n";
+    if (!d.empty()) svg_.path(d, "gap");
   }
 
   // The counts of one probe's verdicts beside its row, each after a swatch
@@ -549,15 +555,8 @@ class PanelPainter {
   void paintHoverTexts() {
     const double height = rowsTop_ + rowsHeight - stairTop_;
     for (std::size_t i = 0; i < shown_.columns.size(); ++i) {
-      svg_.out += "<rect class=\"h\" x=\"";
-      appendNumber(svg_.out, columnLeft(i));
-      svg_.out += "\" y=\"";
-      appendNumber(svg_.out, stairTop_);
-      svg_.out += "\" width=\"";
-      appendNumber(svg_.out, std::max(columnRight(i) - columnLeft(i), 0.01));
-      svg_.out += "\" height=\"";
-      appendNumber(svg_.out, height);
-      svg_.out += "\"><title>";
+      svg_.openRect(columnLeft(i), stairTop_, std::max(columnRight(i) - columnLeft(i), 0.01), height, "h");
+      svg_.out += "><title>";
       appendEscaped(svg_.out, hoverText(i));
       svg_.out += "</title></rect>\n";
     }
@@ -700,16 +699,17 @@ std::string drawPicture(std::string_view fileName, const std::vector<RangeRecord
   }
 
   const double pageWidth = pageWidthFor(ranges);
-  std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  doc += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
-  appendNumber(doc, pageWidth);
-  doc += "\" height=\"";
-  appendNumber(doc, y);
-  doc += "\" viewBox=\"0 0 ";
-  appendNumber(doc, pageWidth);
-  doc += ' ';
-  appendNumber(doc, y);
-  doc += "\">\n<title>";
+  Svg head;
+  head.out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"";
+  head.attribute("width", pageWidth);
+  head.attribute("height", y);
+  std::string viewBox = "0 0 ";
+  appendNumber(viewBox, pageWidth);
+  viewBox += ' ';
+  appendNumber(viewBox, y);
+  head.attribute("viewBox", viewBox);
+  std::string& doc = head.out;
+  doc += ">\n<title>";
   appendEscaped(doc, fileName);
   doc += "</title>\n<style>";
   doc += styleSheet;
@@ -718,7 +718,7 @@ std::string drawPicture(std::string_view fileName, const std::vector<RangeRecord
   doc += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
   doc += body.out;
   doc += "</svg>\n";
-  return doc;
+  return std::move(doc);
 }
 
 }  // namespace plot
