@@ -22,7 +22,8 @@ struct Line {
 // stays at one chunk whatever the file's size.
 class LineSource {
  public:
-  explicit LineSource(std::FILE* file) : file_(file), buffer_(chunkSize) {}
+  explicit LineSource(std::FILE* file)
+      : file_(file), buffer_(chunkSize), data_(buffer_.data()) {}
   explicit LineSource(std::string_view text)
       : data_(text.data()), end_(text.size()), atEnd_(true) {}
 
@@ -31,7 +32,7 @@ class LineSource {
     for (;;) {
       const char* start = data_ + pos_;
       const std::size_t left = end_ - pos_;
-      if (const void* nl = std::memchr(start, '\n', left)) {
+      if (const void* nl = left == 0 ? nullptr : std::memchr(start, '\n', left)) {
         const std::size_t length = static_cast<const char*>(nl) - start;
         pos_ += length + 1;
         return give(line, std::string_view(start, length), true);

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -139,15 +138,27 @@ struct Box {
   std::string title;
 };
 
+// The value of attribute `name` in the element text `tag`, 0 without it.
+double attribute(std::string_view tag, const std::string& name) {
+  const std::size_t at = tag.find(" " + name + "=\"");
+  if (at == std::string_view::npos) return 0;
+  return std::stod(std::string(tag.substr(at + name.size() + 3)));
+}
+
 // The rectangles of class `cls` in document order, with their hover text.
 std::vector<Box> boxes(const std::string& svg, const std::string& cls) {
   std::vector<Box> found;
-  const std::regex rect("<rect class=\"" + cls +
-                        "\" x=\"([-0-9.]+)\" y=\"([-0-9.]+)\" width=\"([0-9.]+)\" height=\"([0-9.]+)\""
-                        "(/>|><title>([^<]*)</title>)");
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), rect); it != std::sregex_iterator(); ++it) {
-    const std::smatch& m = *it;
-    found.push_back({std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), unescaped(m[6])});
+  const std::string start = "<rect class=\"" + cls + "\"";
+  for (std::size_t at = svg.find(start); at != std::string::npos; at = svg.find(start, at + 1)) {
+    const std::size_t end = svg.find('>', at);
+    const std::string_view tag = std::string_view(svg).substr(at, end - at);
+    Box b{attribute(tag, "x"), attribute(tag, "y"), attribute(tag, "width"), attribute(tag, "height"), {}};
+    const std::string title = "><title>";
+    if (svg.compare(end, title.size(), title) == 0) {
+      const std::size_t from = end + title.size();
+      b.title = unescaped(svg.substr(from, svg.find("</title>", from) - from));
+    }
+    found.push_back(b);
   }
   return found;
 }
@@ -230,9 +241,11 @@ std::string legendText(const std::string& svg, int range, int probe) {
   if (start == std::string::npos) return "<no legend>";
   const std::string group = svg.substr(start, svg.find("</g>", start) - start);
   std::string text;
-  const std::regex count("<text class=\"count\"[^>]*>([^<]*)</text>");
-  for (auto it = std::sregex_iterator(group.begin(), group.end(), count); it != std::sregex_iterator(); ++it)
-    text += (text.empty() ? "" : ", ") + (*it)[1].str();
+  const std::string countText = "<text class=\"count\"";
+  for (std::size_t at = group.find(countText); at != std::string::npos; at = group.find(countText, at + 1)) {
+    const std::size_t from = group.find('>', at) + 1;
+    text += (text.empty() ? "" : ", ") + group.substr(from, group.find("</text>", from) - from);
+  }
   return text;
 }
 
@@ -264,8 +277,14 @@ std::string expectedSummary(const facts::Results& r) {
 }
 
 // The summary with each "from line N" replaced by "from line ?".
-std::string withoutLineNumbers(const std::string& summary) {
-  return std::regex_replace(summary, std::regex("from line [0-9]+"), "from line ?");
+std::string withoutLineNumbers(std::string summary) {
+  const std::string words = "from line ";
+  for (std::size_t at = summary.find(words); at != std::string::npos; at = summary.find(words, at + 1)) {
+    const std::size_t digits = at + words.size();
+    const std::size_t end = summary.find_first_not_of("0123456789", digits);
+    summary.replace(digits, end - digits, "?");
+  }
+  return summary;
 }
 
 // ---- The golden files ------------------------------------------------------
