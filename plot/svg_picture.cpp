@@ -31,6 +31,8 @@ constexpr double emptyPanelHeight = 34;
 constexpr std::size_t maxShownColumns = 620;
 // Values are parted by thin gaps when each is at least this wide.
 constexpr double minWidthForGaps = 5;
+// Narrower values are drawn as shares of columns (their hover texts stay).
+constexpr double minValueWidth = 2;
 constexpr int maxTicks = 6;
 // Rough advances of a character of the 11-unit texts, for layout.
 constexpr double charWidth = 6.3, monoCharWidth = 6.7;
@@ -192,21 +194,47 @@ struct ShownColumns {
   bool oneValueEach = false;
 };
 
-ShownColumns shownColumns(const RangeRecord& range) {
+// `columns` joined in groups of `group` neighbours.
+ShownColumns groupedColumns(const std::vector<Column>& columns, std::size_t group) {
   ShownColumns shown;
-  shown.oneValueEach = range.hasValueLines();
-  const std::size_t group =
-      shown.oneValueEach ? 1 : (range.columns.size() + maxShownColumns - 1) / maxShownColumns;
+  shown.oneValueEach = false;
   std::uint64_t index = 0;
-  for (std::size_t i = 0; i < range.columns.size(); i += group) {
-    Column c = range.columns[i];
-    for (std::size_t j = i + 1; j < std::min(i + group, range.columns.size()); ++j)
-      c.append(range.columns[j]);
+  for (std::size_t i = 0; i < columns.size(); i += group) {
+    Column c = columns[i];
+    for (std::size_t j = i + 1; j < std::min(i + group, columns.size()); ++j) c.append(columns[j]);
     shown.firstIndex.push_back(index);
     index += c.counts.values;
     shown.columns.push_back(std::move(c));
   }
   return shown;
+}
+
+// The least power of two that brings `columns` down to `most` at the most;
+// a power of two keeps the shares of a pattern that alternates from value
+// to value even in every column.
+std::size_t groupFor(std::size_t columns, std::size_t most) {
+  std::size_t group = 1;
+  while ((columns + group - 1) / group > most) group *= 2;
+  return group;
+}
+
+// The columns that carry the hover texts: each value of a range that keeps
+// its values' lines, else at most `maxShownColumns`.
+ShownColumns hoverColumns(const RangeRecord& range) {
+  if (!range.hasValueLines())
+    return groupedColumns(range.columns, groupFor(range.columns.size(), maxShownColumns));
+  ShownColumns shown = groupedColumns(range.columns, 1);
+  shown.oneValueEach = true;
+  return shown;
+}
+
+// The columns the strips draw: the hover columns, unless values drawn one
+// by one would be too narrow to see; then columns of verdict shares, as
+// for a large range.
+ShownColumns cellColumns(const ShownColumns& hover) {
+  const std::size_t most = static_cast<std::size_t>(plotWidth / minValueWidth);
+  if (!hover.oneValueEach || hover.columns.size() <= most) return hover;
+  return groupedColumns(hover.columns, groupFor(hover.columns.size(), most));
 }
 
 // The vertical scale of the staircase.
@@ -247,9 +275,10 @@ class UlpScale {
 class PanelPainter {
  public:
   PanelPainter(Svg& svg, const RangeRecord& range, std::size_t number, double top)
-      : svg_(svg), range_(range), number_(number), top_(top), shown_(shownColumns(range)),
+      : svg_(svg), range_(range), number_(number), top_(top), shown_(hoverColumns(range)),
+        cells_(cellColumns(shown_)),
         stairTop_(top + panelTitleHeight), rowsTop_(stairTop_ + stairHeight + stairToRows),
-        scale_(shown_.columns, stairTop_) {}
+        scale_(cells_.columns, stairTop_) {}
 
   void paint() {
     paintTitle();
@@ -263,8 +292,12 @@ class PanelPainter {
   double xOf(std::uint64_t index) const {
     return plotLeft + plotWidth * static_cast<double>(index) / static_cast<double>(range_.counts.values);
   }
-  double columnLeft(std::size_t i) const { return xOf(shown_.firstIndex[i]); }
+  double columnLeft(std::size_t i) const { return xOf(cells_.firstIndex[i]); }
   double columnRight(std::size_t i) const {
+    return xOf(cells_.firstIndex[i] + cells_.columns[i].counts.values);
+  }
+  double hoverLeft(std::size_t i) const { return xOf(shown_.firstIndex[i]); }
+  double hoverRight(std::size_t i) const {
     return xOf(shown_.firstIndex[i] + shown_.columns[i].counts.values);
   }
 
@@ -274,10 +307,9 @@ class PanelPainter {
     std::string sub = numberText(range_.counts.values) +
                       (range_.counts.values == 1 ? " value" : " values") + ", from line " +
                       numberText(static_cast<unsigned long long>(range_.startLine));
-    if (!shown_.oneValueEach) {
-      sub += "; each column sums up " +
-             numberText(shown_.columns.empty() ? 0 : shown_.columns.front().counts.values) +
-             " values";
+    if (!cells_.oneValueEach) {
+      sub += "; each column sums up " + numberText(cells_.columns.front().counts.values) + " values";
+      if (shown_.oneValueEach) sub += " (hover texts: each value)";
     }
     svg_.text(plotLeft, top_ + 36, sub, "sub");
   }
@@ -289,8 +321,8 @@ class PanelPainter {
     paintUlpAxis();
     std::string path, area;
     double y = 0;
-    for (std::size_t i = 0; i < shown_.columns.size(); ++i) {
-      const Column& c = shown_.columns[i];
+    for (std::size_t i = 0; i < cells_.columns.size(); ++i) {
+      const Column& c = cells_.columns[i];
       const double x0 = columnLeft(i), x1 = columnRight(i);
       if (i == 0) {
         y = scale_.y(c.firstLevel);
@@ -364,14 +396,14 @@ class PanelPainter {
     std::size_t runStart = 0;
     int boundaries = 0;
     auto oneExponent = [&](std::size_t i) {
-      return shown_.columns[i].minExponent == shown_.columns[i].maxExponent;
+      return cells_.columns[i].minExponent == cells_.columns[i].maxExponent;
     };
-    for (std::size_t i = 1; i <= shown_.columns.size(); ++i) {
-      const bool sameRun = i < shown_.columns.size() && oneExponent(i) && oneExponent(runStart) &&
-                           shown_.columns[i].minExponent == shown_.columns[runStart].minExponent;
+    for (std::size_t i = 1; i <= cells_.columns.size(); ++i) {
+      const bool sameRun = i < cells_.columns.size() && oneExponent(i) && oneExponent(runStart) &&
+                           cells_.columns[i].minExponent == cells_.columns[runStart].minExponent;
       if (sameRun) continue;
       labelBinade(runStart, i);
-      if (i < shown_.columns.size() && ++boundaries <= 40) {
+      if (i < cells_.columns.size() && ++boundaries <= 40) {
         const double x = columnLeft(i);
         svg_.line(x, stairTop_, x, stairTop_ + stairHeight, "binade");
       }
@@ -380,7 +412,7 @@ class PanelPainter {
   }
 
   void labelBinade(std::size_t first, std::size_t end) {
-    const Column& c = shown_.columns[first];
+    const Column& c = cells_.columns[first];
     if (c.minExponent != c.maxExponent) return;
     const double x0 = columnLeft(first), x1 = columnRight(end - 1);
     const std::string e = numberText(static_cast<unsigned long long>(std::abs(c.minExponent)));
@@ -403,7 +435,7 @@ class PanelPainter {
   void paintRows() {
     for (int p = 0; p < probeCount; ++p) {
       svg_.text(plotLeft - 8, rowTop(p) + 15, probeLabels[p], "", "end");
-      if (shown_.oneValueEach) {
+      if (cells_.oneValueEach) {
         paintValueRow(p);
       } else {
         paintShareRow(p);
@@ -423,9 +455,9 @@ class PanelPainter {
   // Each value in its verdict's colour, runs of one verdict as one cell.
   void paintValueRow(int probe) {
     std::size_t runStart = 0;
-    for (std::size_t i = 1; i <= shown_.columns.size(); ++i) {
-      const Verdict v = onlyVerdict(shown_.columns[runStart], probe);
-      if (i < shown_.columns.size() && onlyVerdict(shown_.columns[i], probe) == v) continue;
+    for (std::size_t i = 1; i <= cells_.columns.size(); ++i) {
+      const Verdict v = onlyVerdict(cells_.columns[runStart], probe);
+      if (i < cells_.columns.size() && onlyVerdict(cells_.columns[i], probe) == v) continue;
       svg_.rect(columnLeft(runStart), rowTop(probe), columnRight(i - 1) - columnLeft(runStart),
                 rowHeight, verdictClasses[static_cast<int>(v)]);
       runStart = i;
@@ -446,9 +478,9 @@ class PanelPainter {
   // neighbouring columns with the same split are drawn as one.
   void paintShareRow(int probe) {
     std::size_t runStart = 0;
-    for (std::size_t i = 1; i <= shown_.columns.size(); ++i) {
-      const Shares shares = sharesOf(shown_.columns[runStart], probe);
-      if (i < shown_.columns.size() && sharesOf(shown_.columns[i], probe) == shares) continue;
+    for (std::size_t i = 1; i <= cells_.columns.size(); ++i) {
+      const Shares shares = sharesOf(cells_.columns[runStart], probe);
+      if (i < cells_.columns.size() && sharesOf(cells_.columns[i], probe) == shares) continue;
       const double x0 = columnLeft(runStart), x1 = columnRight(i - 1);
       double y = rowTop(probe);
       for (int v = 0; v < verdictKinds; ++v) {
@@ -462,10 +494,10 @@ class PanelPainter {
   }
 
   void paintValueGaps() {
-    if (!shown_.oneValueEach || plotWidth / static_cast<double>(range_.counts.values) < minWidthForGaps)
+    if (!cells_.oneValueEach || plotWidth / static_cast<double>(range_.counts.values) < minWidthForGaps)
       return;
     std::string d;
-    for (std::size_t i = 1; i < shown_.columns.size(); ++i) {
+    for (std::size_t i = 1; i < cells_.columns.size(); ++i) {
       d += 'M';
       appendNumber(d, columnLeft(i));
       d += ',';
@@ -522,11 +554,11 @@ class PanelPainter {
       const std::size_t i = count == 1 ? 0 : (t * (n - 1) + (count - 1) / 2) / (count - 1);
       const Column& c = shown_.columns[i];
       if (shown_.oneValueEach) {
-        ticks.push_back({(columnLeft(i) + columnRight(i)) / 2, c.firstX, "middle"});
+        ticks.push_back({(hoverLeft(i) + hoverRight(i)) / 2, c.firstX, "middle"});
       } else if (t + 1 == count) {
-        ticks.push_back({columnRight(i), c.lastX, "end"});
+        ticks.push_back({hoverRight(i), c.lastX, "end"});
       } else {
-        ticks.push_back({columnLeft(i), c.firstX, t == 0 ? "start" : "middle"});
+        ticks.push_back({hoverLeft(i), c.firstX, t == 0 ? "start" : "middle"});
       }
     }
     return ticks;
@@ -555,7 +587,7 @@ class PanelPainter {
   void paintHoverTexts() {
     const double height = rowsTop_ + rowsHeight - stairTop_;
     for (std::size_t i = 0; i < shown_.columns.size(); ++i) {
-      svg_.openRect(columnLeft(i), stairTop_, std::max(columnRight(i) - columnLeft(i), 0.01), height, "h");
+      svg_.openRect(hoverLeft(i), stairTop_, std::max(hoverRight(i) - hoverLeft(i), 0.01), height, "h");
       svg_.out += "><title>";
       appendEscaped(svg_.out, hoverText(i));
       svg_.out += "</title></rect>\n";
@@ -589,7 +621,8 @@ class PanelPainter {
   const RangeRecord& range_;
   std::size_t number_;
   double top_;
-  ShownColumns shown_;
+  ShownColumns shown_;  // the columns of the hover texts and the axis
+  ShownColumns cells_;  // the columns of the strips
   double stairTop_, rowsTop_;
   UlpScale scale_;
 };

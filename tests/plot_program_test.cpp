@@ -393,37 +393,56 @@ TEST(PlotProgram, RangesOfOneFileGetOnePanelEach) {
   expectValuesShown(render(dir, "many.svg", rsvg, pngtopnm), svg, expected, "many.rez");
 }
 
-// Above 2048 values a range is drawn in columns: each shows the share of
-// every verdict (here x2 half greater, half equal), and the picture stays
-// small.
-TEST(PlotProgram, LargeRangeIsDrawnInShareColumns) {
-  TempDir dir;
-  const std::string text = explore(dir, "large", "1 1.0006 1.2e-7\n");
-  const facts::Results expected = facts::read(text);
-  ASSERT_GT(expected.values.size(), 4096u);
-  const RunResult summary = runPlot(dir, {"--summary", "large.rez", "-o", "large.svg"});
-  ASSERT_EQ(status(summary), 0) << summary.err;
-  EXPECT_EQ(withoutLineNumbers(summary.out), expectedSummary(expected));
-  const std::string svg = testfiles::readFile(dir / "large.svg");
-  EXPECT_LT(svg.size(), 300000u);
-  const std::vector<Box> hovers = boxes(svg, "h");
-  ASSERT_GT(hovers.size(), 100u);
-  EXPECT_LE(hovers.size(), 620u);
-  EXPECT_EQ(hovers.front().title.rfind("values 1 to ", 0), 0u) << hovers.front().title;
-  for (int p = 0; p < 3; ++p) EXPECT_EQ(legendText(svg, 1, p + 1), expectedCounts(expected, 0, p));
+// Values too many to draw one by one are drawn in columns, each showing the
+// share of every verdict (here x2 half greater, half equal).  Up to 2048
+// values each value keeps its hover text; above, each column has one, and
+// the picture stays small.
+TEST(PlotProgram, ManyValuesAreDrawnInShareColumns) {
+  struct Row {
+    const char* range;
+    bool hoverTextPerValue;
+    std::size_t largestSvg;
+  };
+  const Row rows[] = {
+      {"1 1.000244 1.2e-7", true, 800000},  // 2034 values
+      {"1 1.0006 1.2e-7", false, 300000},   // 5000 values
+  };
+  for (const Row& row : rows) {
+    TempDir dir;
+    const std::string text = explore(dir, "many", std::string(row.range) + "\n");
+    const facts::Results expected = facts::read(text);
+    ASSERT_GT(expected.values.size(), 2000u) << row.range;
+    const RunResult summary = runPlot(dir, {"--summary", "many.rez", "-o", "many.svg"});
+    ASSERT_EQ(status(summary), 0) << summary.err;
+    EXPECT_EQ(withoutLineNumbers(summary.out), expectedSummary(expected)) << row.range;
+    const std::string svg = testfiles::readFile(dir / "many.svg");
+    EXPECT_LT(svg.size(), row.largestSvg) << row.range;
+    const std::vector<Box> hovers = boxes(svg, "h");
+    if (row.hoverTextPerValue) {
+      ASSERT_EQ(hovers.size(), expected.values.size());
+      EXPECT_EQ(hovers.back().title.rfind("value " + std::to_string(hovers.size()) + " of ", 0), 0u)
+          << hovers.back().title;
+    } else {
+      ASSERT_GT(hovers.size(), 100u);
+      EXPECT_LE(hovers.size(), 620u);
+      EXPECT_EQ(hovers.front().title.rfind("values 1 to ", 0), 0u) << hovers.front().title;
+    }
+    for (int p = 0; p < 3; ++p)
+      EXPECT_EQ(legendText(svg, 1, p + 1), expectedCounts(expected, 0, p)) << row.range;
 
-  REQUIRE_LOOKING_TOOLS();
-  const Image image = render(dir, "large.svg", rsvg, pngtopnm);
-  ASSERT_GT(image.width, 0);
-  const Panel panel = panels(svg).at(0);
-  // Columns inside the rows' frames, from the left to the right.
-  for (std::size_t i = 3; i + 3 < hovers.size(); i += 37) {
-    const double x = hovers[i].x + hovers[i].width / 2;
-    const Box& x2 = panel.rows[1];
-    EXPECT_TRUE(showsVerdict(image.at(x, x2.y + x2.height * 0.25), '>')) << "column " << i;
-    EXPECT_TRUE(showsVerdict(image.at(x, x2.y + x2.height * 0.75), '=')) << "column " << i;
-    const Box& x1 = panel.rows[0];
-    EXPECT_TRUE(showsVerdict(image.at(x, x1.y + x1.height / 2), '>')) << "column " << i;
+    REQUIRE_LOOKING_TOOLS();
+    EXPECT_EQ(status(runTool(dir, xmllint, {"--noout", "many.svg"})), 0) << row.range;
+    const Image image = render(dir, "many.svg", rsvg, pngtopnm);
+    ASSERT_GT(image.width, 0);
+    const Panel panel = panels(svg).at(0);
+    // Places inside the rows' frames, from the left to the right.
+    for (double x = panel.rows[0].x + 4; x < panel.rows[0].x + panel.rows[0].width - 4; x += 23) {
+      const Box& x2 = panel.rows[1];
+      EXPECT_TRUE(showsVerdict(image.at(x, x2.y + x2.height * 0.25), '>')) << row.range << " at " << x;
+      EXPECT_TRUE(showsVerdict(image.at(x, x2.y + x2.height * 0.75), '=')) << row.range << " at " << x;
+      const Box& x1 = panel.rows[0];
+      EXPECT_TRUE(showsVerdict(image.at(x, x1.y + x1.height / 2), '>')) << row.range << " at " << x;
+    }
   }
 }
 
