@@ -275,8 +275,8 @@ class UlpScale {
 class PanelPainter {
  public:
   PanelPainter(Svg& svg, const RangeRecord& range, std::size_t number, double top)
-      : svg_(svg), range_(range), number_(number), top_(top), shown_(hoverColumns(range)),
-        cells_(cellColumns(shown_)),
+      : svg_(svg), range_(range), number_(number), top_(top), hover_(hoverColumns(range)),
+        cells_(cellColumns(hover_)),
         stairTop_(top + panelTitleHeight), rowsTop_(stairTop_ + stairHeight + stairToRows),
         scale_(cells_.columns, stairTop_) {}
 
@@ -296,9 +296,9 @@ class PanelPainter {
   double columnRight(std::size_t i) const {
     return xOf(cells_.firstIndex[i] + cells_.columns[i].counts.values);
   }
-  double hoverLeft(std::size_t i) const { return xOf(shown_.firstIndex[i]); }
+  double hoverLeft(std::size_t i) const { return xOf(hover_.firstIndex[i]); }
   double hoverRight(std::size_t i) const {
-    return xOf(shown_.firstIndex[i] + shown_.columns[i].counts.values);
+    return xOf(hover_.firstIndex[i] + hover_.columns[i].counts.values);
   }
 
   void paintTitle() {
@@ -309,7 +309,7 @@ class PanelPainter {
                       numberText(static_cast<unsigned long long>(range_.startLine));
     if (!cells_.oneValueEach) {
       sub += "; each column sums up " + numberText(cells_.columns.front().counts.values) + " values";
-      if (shown_.oneValueEach) sub += " (hover texts: each value)";
+      if (hover_.oneValueEach) sub += " (hover texts: each value)";
     }
     svg_.text(plotLeft, top_ + 36, sub, "sub");
   }
@@ -548,12 +548,12 @@ class PanelPainter {
   // at the edges of columns of many values.
   std::vector<Tick> candidateTicks() const {
     std::vector<Tick> ticks;
-    const std::size_t n = shown_.columns.size();
+    const std::size_t n = hover_.columns.size();
     const std::size_t count = std::min<std::size_t>(n, maxTicks);
     for (std::size_t t = 0; t < count; ++t) {
       const std::size_t i = count == 1 ? 0 : (t * (n - 1) + (count - 1) / 2) / (count - 1);
-      const Column& c = shown_.columns[i];
-      if (shown_.oneValueEach) {
+      const Column& c = hover_.columns[i];
+      if (hover_.oneValueEach) {
         ticks.push_back({(hoverLeft(i) + hoverRight(i)) / 2, c.firstX, "middle"});
       } else if (t + 1 == count) {
         ticks.push_back({hoverRight(i), c.lastX, "end"});
@@ -586,7 +586,7 @@ class PanelPainter {
   // own lines, or for a column of many values what they hold.
   void paintHoverTexts() {
     const double height = rowsTop_ + rowsHeight - stairTop_;
-    for (std::size_t i = 0; i < shown_.columns.size(); ++i) {
+    for (std::size_t i = 0; i < hover_.columns.size(); ++i) {
       svg_.openRect(hoverLeft(i), stairTop_, std::max(hoverRight(i) - hoverLeft(i), 0.01), height, "h");
       svg_.out += "><title>";
       appendEscaped(svg_.out, hoverText(i));
@@ -595,10 +595,10 @@ class PanelPainter {
   }
 
   std::string hoverText(std::size_t i) const {
-    const Column& c = shown_.columns[i];
-    const std::uint64_t first = shown_.firstIndex[i] + 1;
+    const Column& c = hover_.columns[i];
+    const std::uint64_t first = hover_.firstIndex[i] + 1;
     std::string s;
-    if (shown_.oneValueEach) {
+    if (hover_.oneValueEach) {
       s = "value " + numberText(first) + " of " + numberText(range_.counts.values) + ", line " +
           numberText(static_cast<unsigned long long>(c.firstLine)) + "\n";
       std::string_view lines = range_.linesOfValue(i);
@@ -621,7 +621,7 @@ class PanelPainter {
   const RangeRecord& range_;
   std::size_t number_;
   double top_;
-  ShownColumns shown_;  // the columns of the hover texts and the axis
+  ShownColumns hover_;  // the columns of the hover texts and the axis labels
   ShownColumns cells_;  // the columns of the strips
   double stairTop_, rowsTop_;
   UlpScale scale_;
