@@ -217,7 +217,7 @@ TEST(ProbeArithmetic, WorkedValues) {
     const float x = single(c.x);
     EXPECT_TRUE(sameSingle(c.fraction, explore::fraction(x)));
     EXPECT_EQ(c.exponent, explore::exponent(x));
-    const float ulp = explore::ULP(x);
+    const float ulp = explore::ulp(explore::exponent(x));
     EXPECT_TRUE(sameSingle(c.ulp, ulp));
     const explore::Probes p = explore::probes(x, ulp);
     expectProbe(c.rel1, c.x1, c.d1, p.x1, x, "x1");
@@ -260,7 +260,7 @@ TEST(ProbeArithmetic, ExponentFractionAndUlpAgreeWithTheBits) {
     ASSERT_EQ(-24, f.exponent) << std::hex << bits;  // the exponent field of [0.5, 1)
     ASSERT_EQ(d.negative, f.negative) << std::hex << bits;
     ASSERT_TRUE(sameValue(d.significand, d.exponent, f.significand, e - 24)) << std::hex << bits;
-    const exact::Decoded u = exact::decode(bitsOf(explore::ULP(x)));
+    const exact::Decoded u = exact::decode(bitsOf(explore::ulp(e)));
     const bool subnormal = ((bits >> 23) & 0xff) == 0;
     if (subnormal) {
       ASSERT_TRUE(u.zero && !u.negative) << std::hex << bits;

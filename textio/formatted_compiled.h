@@ -5,9 +5,11 @@
 // remain, in order, with no descriptor dispatch and no statement state.
 // Literals that follow one another are joined into one copy, and the texts
 // of narrow numeric fields are reused when the same value comes again under
-// the same request (textio/formatted_reuse.h).  The interpreter of
-// textio/formatted.h stays the path for every other statement; both write
-// their fields through textio/formatted_fields.h.
+// the same request (textio/formatted_reuse.h).  This is the path the program
+// takes for every statement of its own.  The interpreter of
+// textio/formatted.h serves formats not known at build time, and is the
+// reference that this path's records are checked against; both write their
+// fields through textio/formatted_fields.h.
 //
 //   constexpr Format probeLine = descriptors::format({descriptors::A(), descriptors::P(1),
 //                                                     descriptors::G(14, 7), descriptors::dollar()});
