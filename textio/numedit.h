@@ -16,6 +16,8 @@ struct RealFieldSpec {
   std::int16_t exponentDigits;  // e; 0 when the request gives none
   std::int8_t scale;            // k
   bool zeroAsFixed;             // zero in fixed form (formats) or exponential (list-directed)
+
+  friend constexpr bool operator==(const RealFieldSpec&, const RealFieldSpec&) = default;
 };
 
 // Whether the field editor writes fields of this request in straight-line
