@@ -269,8 +269,9 @@ TEST(EditRealTest, NeverWritesOutsideItsWidth) {
   const std::uint32_t values[] = {0x3F800000, 0xBF400000, 0x7F7FFFFF, 0x00000001, 0x80000000,
                                   0x7F800000, 0xFF800000, 0x7FC00000, 0xCB189680, 0x3DCCCCCC};
   for (std::int32_t width = 1; width <= 40; ++width)
-    for (std::int16_t d : {0, 1, 6, 7, 12, 20})
-      for (std::int16_t e : {0, 1, 2, 3})
+    for (std::int16_t d : {std::int16_t{0}, std::int16_t{1}, std::int16_t{6}, std::int16_t{7}, std::int16_t{12},
+                           std::int16_t{20}})
+      for (std::int16_t e : {std::int16_t{0}, std::int16_t{1}, std::int16_t{2}, std::int16_t{3}})
         for (bool zeroAsFixed : {true, false})
           for (std::uint32_t bits : values) {
             const Field got = edit(fromBits(bits), {width, d, e, 1, zeroAsFixed});

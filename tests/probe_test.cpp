@@ -50,7 +50,7 @@ class OperandSource {
     switch (engine_() % 8) {
       case 0: field = 0; break;                     // zeros and subnormals
       case 1: field = 1 + engine_() % 4; break;     // lowest normal binades
-      case 2: field = 250 + engine_() % 6; break;   // near overflow, infinities, NaNs
+      case 2: field = static_cast<std::uint32_t>(250 + engine_() % 6); break;   // near overflow, infinities, NaNs
       default: field = engine_() % 256; break;
     }
     return sign | (field << 23) | mantissa();
@@ -96,7 +96,7 @@ TEST(SingleArithmetic, AdditionNearCancellationMatchesTheExactModel) {
   for (int i = 0; i < 500000; ++i) {
     const std::uint32_t a = engine() & 0x7fffffffu;
     if ((a >> 23) == 0xff) continue;
-    const std::uint32_t b = (a + (engine() % 9) - 4) ^ 0x80000000u;  // close to -a
+    const std::uint32_t b = (a + static_cast<std::uint32_t>(engine() % 9) - 4) ^ 0x80000000u;  // close to -a
     if (((b >> 23) & 0xff) == 0xff) continue;
     ASSERT_TRUE(sameSingle(exact::add(a, b), addSingle(single(a), single(b)))) << std::hex << a << " " << b;
   }
@@ -251,7 +251,7 @@ TEST(ProbeArithmetic, ExponentFractionAndUlpAgreeWithTheBits) {
   std::mt19937 engine(11);
   for (int i = 0; i < 1000000; ++i) {
     // Every subnormal fraction field's leading-bit position, then random patterns.
-    const std::uint32_t bits = i < 4096 ? (static_cast<std::uint32_t>(i) * 2053u) & 0x807fffffu : engine();
+    const std::uint32_t bits = i < 4096 ? (static_cast<std::uint32_t>(i) * 2053u) & 0x807fffffu : static_cast<std::uint32_t>(engine());
     const exact::Decoded d = exact::decode(bits);
     if (d.zero || d.nan || d.infinite) continue;
     const float x = single(bits);

@@ -529,7 +529,9 @@ TEST(RecordBuffer, MakesRoomAndKeepsItsContent) {
     record.position = c.position;
     ASSERT_TRUE(textio::makeRoom(record, c.length));
     EXPECT_GE(record.capacity, c.position + c.length);
-    if (c.position + c.length <= c.capacity) EXPECT_EQ(record.capacity, c.capacity);
+    if (c.position + c.length <= c.capacity) {
+      EXPECT_EQ(record.capacity, c.capacity);
+    }
     EXPECT_EQ(std::string(record.data, 3), "abc");
     EXPECT_EQ(std::string(record.data + 3, record.capacity - 1), std::string(record.capacity - 1, ' '));
     std::free(record.data);
