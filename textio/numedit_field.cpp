@@ -272,8 +272,7 @@ void fillBlanks(char* out, std::int32_t width) {
 
 }  // namespace
 
-// Out of line, so that the common path needs no registers of its own
-// saved.
+// Out of line, so that the straight-line writer that calls it stays small.
 [[gnu::noinline]] EditStatus editGenerally(float value, const RealFieldSpec& request, char* out) noexcept {
   if (request.width < 1) return EditStatus::overflow;
   fillBlanks(out, request.width);

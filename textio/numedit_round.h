@@ -119,8 +119,8 @@ struct QuickScale {
 inline constexpr int maxIntegerDigits = 19;
 
 // The exact path of roundToInteger, for the values the quick attempt
-// declines.  Out of line: it is rare, and the hot paths keep their
-// registers.
+// declines.  Out of line: it is rare, and its wide integers would only
+// crowd the straight-line writer.
 [[gnu::noinline]] RoundedInteger roundExactlyToInteger(BinaryValue v, int u, int count);
 
 // N rounded to `count` significant digits (0 <= count <= 19) as an
