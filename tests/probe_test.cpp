@@ -45,13 +45,13 @@ class OperandSource {
   explicit OperandSource(std::uint32_t seed) : engine_(seed) {}
 
   std::uint32_t any() {
-    const std::uint32_t sign = (engine_() & 1u) << 31;
+    const std::uint32_t sign = (draw() & 1u) << 31;
     std::uint32_t field;
-    switch (engine_() % 8) {
+    switch (draw() % 8) {
       case 0: field = 0; break;                     // zeros and subnormals
-      case 1: field = 1 + engine_() % 4; break;     // lowest normal binades
-      case 2: field = static_cast<std::uint32_t>(250 + engine_() % 6); break;   // near overflow, infinities, NaNs
-      default: field = engine_() % 256; break;
+      case 1: field = 1 + draw() % 4; break;     // lowest normal binades
+      case 2: field = 250 + draw() % 6; break;   // near overflow, infinities, NaNs
+      default: field = draw() % 256; break;
     }
     return sign | (field << 23) | mantissa();
   }
@@ -60,20 +60,23 @@ class OperandSource {
   std::uint32_t nearFlush(std::uint32_t a, bool forDivision) {
     const int fieldA = static_cast<int>((a >> 23) & 0xff);
     const int target = forDivision ? fieldA - 127 + 127 - 126 + 127 : 127 - 126 + 127 - fieldA;
-    int field = target + static_cast<int>(engine_() % 5) - 2;
+    int field = target + static_cast<int>(draw() % 5) - 2;
     field = field < 0 ? 0 : (field > 254 ? 254 : field);
-    return ((engine_() & 1u) << 31) | (static_cast<std::uint32_t>(field) << 23) | mantissa();
+    return ((draw() & 1u) << 31) | (static_cast<std::uint32_t>(field) << 23) | mantissa();
   }
 
  private:
   std::uint32_t mantissa() {
-    switch (engine_() % 6) {
+    switch (draw() % 6) {
       case 0: return 0;
       case 1: return 0x7fffff;
-      case 2: return 0x7fffff - engine_() % 4;
-      default: return engine_() & 0x7fffff;
+      case 2: return 0x7fffff - draw() % 4;
+      default: return draw() & 0x7fffff;
     }
   }
+  // The engine's values in 32 bits (its result type may be wider).
+  std::uint32_t draw() { return static_cast<std::uint32_t>(engine_()); }
+
   std::mt19937 engine_;
 };
 
