@@ -1,8 +1,8 @@
 // The format interpreter: every descriptor, format control stopping at the
 // right place, reversion, record buffer growth, run-time widths and the
 // errors 105, 68, 66 and 61, on a real results file (unit 1) and on the
-// console unit; then the program's formats against the lines of the worked
-// examples.
+// console unit; then the program's formats against whole lines of a
+// results file, worked out by hand.
 #include <atomic>
 #include <bit>
 #include <cstdio>
@@ -374,7 +374,7 @@ TEST(ResultsUnitFailures, RecordThatCannotGrowGives66) {
 #endif
 }
 
-// --- the program's formats against the worked examples ------------------
+// --- the program's formats against lines worked out by hand --------------
 
 // The value line with its five items.
 Statement valueLineStatement(float x, float fraction, std::int32_t exponent, float ulp) {
@@ -382,7 +382,7 @@ Statement valueLineStatement(float x, float fraction, std::int32_t exponent, flo
           {chars("x: "), singleItem(x), singleItem(fraction), integerItem(exponent), singleItem(ulp)}};
 }
 
-TEST_F(ResultsUnit, ProgramLinesOfTheWorkedExamples) {
+TEST_F(ResultsUnit, ProgramLinesOfAResultsFile) {
   using namespace explore::layouts;
   const float one = fromBits(0x3f800000u);           // 1.0
   const float half = fromBits(0x3f000000u);          // 0.5

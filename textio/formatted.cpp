@@ -58,7 +58,6 @@ Condition runFormatControl(Statement& s, FormatControl& control) noexcept {
         break;
       case ControlEvent::field:
         c = transfer(s, d, *s.item++, next.scale);
-        control.fieldDone();
         break;
       case ControlEvent::end:
         return finishRecord(s.unit, s.record);

@@ -127,7 +127,6 @@ consteval Plan<maxSteps, maxText> planStatement(const Format& format, const std:
           return plan;
         }
         plan.add(Step{fieldStep(field), at, static_cast<std::uint16_t>(item++), next.scale});
-        control.fieldDone();
         break;
       }
       case ControlEvent::end:
