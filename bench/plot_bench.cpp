@@ -71,7 +71,7 @@ void BM_DrawResultsFile(benchmark::State& state) {
     svgBytes = svg.size();
     benchmark::DoNotOptimize(svg.data());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fileBytes()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(static_cast<double>(state.iterations()) * fileBytes()));
   state.counters["svg_bytes"] = static_cast<double>(svgBytes);
   state.counters["file_bytes"] = fileBytes();
   state.counters["peak_KiB"] = static_cast<double>(peakKiB());
@@ -98,7 +98,7 @@ void BM_ReadLinesOnly(benchmark::State& state) {
     std::fclose(f);
     benchmark::DoNotOptimize(lines);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fileBytes()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(static_cast<double>(state.iterations()) * fileBytes()));
   state.counters["lines"] = static_cast<double>(lines);
 }
 

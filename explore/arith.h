@@ -8,7 +8,8 @@
 namespace explore {
 
 // Sets the floating-point environment for the whole run: round to nearest,
-// every exception masked.  The program's entry calls it once.
+// every exception masked.  The dialogue calls it once, before its first
+// statement.
 void setFloatEnvironment() noexcept;
 
 float addSingle(float a, float b) noexcept;

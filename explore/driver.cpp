@@ -72,12 +72,11 @@ void writeProbeAndVerdict(Probe probe, float value, float x, float fractionOfX) 
 // away from x, the x3 line.  The branches are the single comparisons;
 // a NaN takes the "less" verdict and is never greater.  When x2 is
 // greater, x plus a quarter ULP is at least x: x3 has no less verdict.
-void writeValueBlock(float x, float ulp) {
-  const Probes p = probes(x, ulp);
+void writeValueBlock(float x, std::int32_t exponentOfX, float ulpOfX) {
+  const Probes p = probes(x, ulpOfX);
   const float fractionOfX = fraction(x);
-  const std::int32_t exponentOfX = exponent(x);
   expDigits = digitCount(exponentOfX);
-  require(writeValueLine(x, fractionOfX, exponentOfX, ulp));
+  require(writeValueLine(x, fractionOfX, exponentOfX, ulpOfX));
   require(writeBlankLine());
   writeProbeAndVerdict(Probe::x1, p.x1, x, fractionOfX);
   writeProbeAndVerdict(Probe::x2, p.x2, x, fractionOfX);
@@ -100,13 +99,14 @@ void sweep(float xStart, float xStep, std::int32_t count) {
   float x = xStart;
   textio::SweepProgress progress(count);
   for (std::int32_t i = 0; i < count; ++i) {
-    const float ulp = ULP(x);
-    if (ulp != prevUlp) {
+    const std::int32_t exponentOfX = exponent(x);
+    const float ulpOfX = ulp(exponentOfX);
+    if (ulpOfX != prevUlp) {
       require(writeSeparator());
       require(writeColumnHeads());
     }
-    writeValueBlock(x, ulp);
-    prevUlp = ulp;
+    writeValueBlock(x, exponentOfX, ulpOfX);
+    prevUlp = ulpOfX;
     x = addSingle(x, step);
     progress.valueDone();
   }

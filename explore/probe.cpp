@@ -43,8 +43,8 @@ float fraction(float x) noexcept {
   return singleOf((bits & binary32::signMask) | halfExponentField | fractionField);
 }
 
-float ULP(float x) noexcept {
-  const int k = exponent(x) - 24;  // the ULP is 2^k, -172 <= k <= 104
+float ulp(std::int32_t exponentOfX) noexcept {
+  const int k = exponentOfX - 24;  // the ULP is 2^k, -172 <= k <= 104 for a value's exponent
   if (k >= 1 - binary32::exponentBias) return singleOf(binary32::exponentFieldBits(k + binary32::exponentBias));
   if (k >= binary32::minLastBitExponent) return singleOf(1u << (k - binary32::minLastBitExponent));
   // 2^-150 is halfway between 0 and 2^-149 and goes to the even side; every

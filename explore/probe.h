@@ -13,8 +13,10 @@ std::int32_t exponent(float x) noexcept;
 // the quieted NaN for a NaN.  Exact.
 float fraction(float x) noexcept;
 
-// 2^(exponent(x) - 24) rounded once to single (no flush).
-float ULP(float x) noexcept;
+// The ULP of a value whose exponent(x) is exponentOfX: 2^(exponentOfX - 24)
+// rounded once to single (no flush).  It takes the exponent, which the
+// caller has already, rather than the value.
+float ulp(std::int32_t exponentOfX) noexcept;
 
 struct Probes {
   float x1;  // x + ULP

@@ -420,7 +420,7 @@ class PanelPainter {
     std::string label;
     if (x1 - x0 >= 92) {
       label = "exponent " + sign + e;
-    } else if (x1 - x0 >= 8.0 * (e.size() + 1)) {
+    } else if (x1 - x0 >= 8.0 * static_cast<double>(e.size() + 1)) {
       label = sign + e;
     } else {
       return;

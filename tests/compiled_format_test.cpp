@@ -2,8 +2,10 @@
 // program, and formats that exercise reversion, repeats and the conditions,
 // written both ways with the same items must give the same records and the
 // same condition.
+#include <array>
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -73,7 +75,10 @@ class CompiledFormat : public ::testing::Test, protected ResultsCapture {
   static void expectSamePaths(std::int32_t unit, const Items&... items) {
     std::string interpretedSaid, compiledSaid;
     const std::string interpreted = captured(
-        [&] { return outcome(formattedWrite(unit, F, {asItem(compiled::ItemOf<Items>(items))...})); },
+        [&] {
+          const std::array<ItemRef, sizeof...(Items)> itemRefs{asItem(compiled::ItemOf<Items>(items))...};
+          return outcome(formattedWrite(unit, F, itemRefs));
+        },
         &interpretedSaid);
     const std::string compiledOut = captured(
         [&] { return outcome(compiledWrite<F>(unit, items...)); }, &compiledSaid);
@@ -197,22 +202,38 @@ TEST_F(CompiledFormat, CompiledPathWritesTheLayout) {
   EXPECT_EQ(said, "105");
 }
 
-// Literals that follow one another are one copy of the joined text; a tab
-// between two literals keeps them apart, since the second is placed
-// elsewhere.
-TEST(CompiledPlan, NeighbouringLiteralsAreJoinedAtBuildTime) {
-  using compiled::StepKind;
-  constexpr const auto& separator = compiled::statementPlan<layouts::separator>;
-  ASSERT_EQ(separator.count, 2u);
-  EXPECT_EQ(separator.steps[0].kind, StepKind::literal);
-  EXPECT_EQ(separator.steps[1].kind, StepKind::end);
-  EXPECT_EQ(std::string_view(separator.text.data() + separator.steps[0].textStart, separator.steps[0].textLength),
-            std::string(71, '-'));
-  constexpr const auto& apart = compiled::statementPlan<general::literalsAroundATab>;
-  ASSERT_EQ(apart.count, 4u);
-  const StepKind kinds[] = {StepKind::literal, StepKind::tab, StepKind::literal, StepKind::end};
-  for (std::size_t i = 0; i < apart.count; ++i) EXPECT_EQ(apart.steps[i].kind, kinds[i]) << "step " << i;
-  EXPECT_EQ(std::string_view(apart.text.data(), apart.textCount), "abcdXY");
+// Literals that follow one another are copied as one joined text: the
+// joined copy must land where the first literal starts, and a tab between
+// two literals must still move the second.
+TEST_F(CompiledFormat, NeighbouringLiteralsLandWhereEachBelongs) {
+  using namespace textio::descriptors;
+  static constexpr Format afterAField = format({A(), lit("ab"), lit("cd"), lit("e")});
+  static constexpr Format tabBetween = format({lit("ab"), lit("cd"), T(2), lit("X"), lit("Y")});
+  static constexpr Format openThenJoined = format({lit("p"), lit("q"), dollar()});
+  struct Case {
+    const char* what;
+    std::function<Condition()> write;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"three literals after a field", [] { return compiledWrite<afterAField>(resultsUnit, "x"); }, "xabcde\r\n"},
+      {"a tab back between literals overwrites", [] { return compiledWrite<tabBetween>(resultsUnit); },
+       "aXYd\r\n"},
+      {"the separator: one group of 71 literals", [] { return compiledWrite<layouts::separator>(resultsUnit); },
+       std::string(71, '-') + "\r\n"},
+      {"joined literals left open, then continued",
+       [] {
+         if (Condition c = compiledWrite<openThenJoined>(resultsUnit)) return c;
+         return compiledWrite<openThenJoined>(resultsUnit);
+       },
+       "pqpq"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string said;
+    EXPECT_EQ(captured([&] { return describe(c.write()); }, &said), c.expected);
+    EXPECT_EQ(said, "0");
+  }
 }
 
 // Every record reaches the system with one call of its own, a record left

@@ -6,7 +6,9 @@
 
 // GCC 12 warns about std::function inside libstdc++'s regex when building
 // with the sanitizers; the warning is about library code, not this test.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include "textio/decimal.h"
 
@@ -124,8 +126,9 @@ TEST_P(TokenTable, GivesTheExpectedBitsOrFails) {
   EXPECT_EQ(bitsOf(c.token), c.bits) << "token \"" << c.token << '"';
 }
 
-// The documented edge cases of the conversion.
-INSTANTIATE_TEST_SUITE_P(DocumentedCases, TokenTable, testing::Values(
+// The edge cases of the conversion: ties, the largest and least singles,
+// overflow and underflow, the special words and the exponent letters.
+INSTANTIATE_TEST_SUITE_P(EdgeCases, TokenTable, testing::Values(
     TokenCase{"0.1", 0x3DCCCCCD},
     TokenCase{"16777217", 0x4B800000},       // tie, to even: 16777216
     TokenCase{"3.4028235e38", 0x7F7FFFFF},   // largest finite single

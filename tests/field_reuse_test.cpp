@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "explore/layouts.h"
 #include "textio/formatted_reuse.h"
 #include "textio/numedit.h"
 
@@ -20,10 +21,11 @@ float fromBits(std::uint32_t bits) {
   return std::bit_cast<float>(held);
 }
 
-// The program's three real requests, as its formats make them.
-constexpr RealFieldSpec valueField{14, 7, 0, 1, true};
-constexpr RealFieldSpec fractionField{13, 7, 0, 1, true};
-constexpr RealFieldSpec ulpField{13, 6, 0, 1, true};
+// The program's three requests of format-directed fields, as its layouts
+// make them.
+constexpr RealFieldSpec valueField = explore::layouts::fieldRequests[0];
+constexpr RealFieldSpec fractionField = explore::layouts::fieldRequests[1];
+constexpr RealFieldSpec ulpField = explore::layouts::fieldRequests[2];
 
 std::string freshReal(float value, const RealFieldSpec& request) {
   std::string text(static_cast<std::size_t>(request.width), '?');
@@ -128,17 +130,28 @@ TEST(FieldReuse, IntegerWidthIsPartOfTheKey) {
   }
 }
 
-// What a block edits under one request does not evict itself: a value and
-// its neighbour one bit up (x and x1), and a ULP with its half and quarter
-// (the three differences of a block), fall in different slots.
-TEST(FieldReuse, TextsOfOneBlockFallInDifferentSlots) {
-  using Texts = reuse::RecentTexts<14>;
-  for (std::uint64_t bits = 2u << 23; bits < (std::uint64_t{1} << 32); bits += 65521) {
+// What a block edits under one request does not evict itself: after a
+// value and its neighbour one bit up (x and x1), both texts are still held,
+// and so are those of a ULP with its half and quarter (the three
+// differences of a block).
+template <RealFieldSpec Request>
+bool held(std::uint32_t bits) {
+  char text[Request.width];
+  return reuse::realTexts<Request>.copyIfHeld(bits, text, sizeof text);
+}
+
+TEST(FieldReuse, TextsOfOneBlockAreAllStillHeld) {
+  for (std::uint32_t bits = 2u << 23; bits < 0xff000000u; bits += 65521u) {
     SCOPED_TRACE(bits);
-    EXPECT_NE(Texts::slotOf(bits), Texts::slotOf(bits + 1));
-    const std::size_t ulp = Texts::slotOf(bits), half = Texts::slotOf(bits - (1u << 23)),
-                      quarter = Texts::slotOf(bits - (2u << 23));
-    EXPECT_TRUE(ulp != half && ulp != quarter && half != quarter);
+    reusedReal<valueField>(fromBits(bits));
+    reusedReal<valueField>(fromBits(bits + 1));
+    EXPECT_TRUE(held<valueField>(bits) && held<valueField>(bits + 1));
+    const std::uint32_t half = bits - (1u << 23), quarter = bits - (2u << 23);
+    reusedReal<ulpField>(fromBits(bits));
+    reusedReal<ulpField>(fromBits(half));
+    reusedReal<ulpField>(fromBits(quarter));
+    EXPECT_TRUE(held<ulpField>(bits) && held<ulpField>(half) &&
+                held<ulpField>(quarter));
   }
 }
 

@@ -1,8 +1,8 @@
 // The format interpreter: every descriptor, format control stopping at the
 // right place, reversion, record buffer growth, run-time widths and the
 // errors 105, 68, 66 and 61, on a real results file (unit 1) and on the
-// console unit; then the program's formats against the lines of the worked
-// examples.
+// console unit; then the program's formats against whole lines of a
+// results file, worked out by hand.
 #include <atomic>
 #include <bit>
 #include <cstdio>
@@ -17,13 +17,11 @@
 #include "explore/layouts.h"
 #include "tests/support/output_testing.h"
 #include "textio/formatted.h"
-#include "textio/formatted_testing.h"
 #include "textio/numedit.h"
 #include "textio/units.h"
 
 using namespace textio;
 using namespace outputtest;
-using namespace textio::formattedtesting;
 namespace layouts = explore::layouts;
 
 namespace {
@@ -31,6 +29,10 @@ namespace {
 // A run-time width, here set by the tests.
 std::atomic<std::int32_t> runTimeWidth{8};
 std::int32_t testWidth() noexcept { return runTimeWidth.load(); }
+
+// A width that grows each time it is asked: 1, 2, 3, ...
+std::atomic<int> widthsAsked{0};
+std::int32_t widthOfEachAsking() noexcept { return ++widthsAsked; }
 
 // Formats of the cases, in the notation of the statement table.
 namespace f {
@@ -64,6 +66,7 @@ constexpr Format integer5 = format({I(5), lit("|")});
 constexpr Format integer2 = format({I(2), lit("|")});
 constexpr Format integerMinimal = format({lit("["), I(0), lit("]")});
 constexpr Format integerRunTime = format({A(), I(testWidth), lit("|")});
+constexpr Format integersAskingEachTime = format({I(widthOfEachAsking), lit("|"), I(widthOfEachAsking)});
 constexpr Format realTooNarrow = format({P(1), G(13, 7), lit("|")});
 constexpr Format realPlaced = format({A(), P(1), G(14, 7), T(22), A()});
 constexpr Format scaleKeptAcrossReversion = format({P(1), group(), G(14, 7), endGroup()});
@@ -83,16 +86,7 @@ std::string repeatText(char c, std::size_t n) { return std::string(n, c); }
 Condition run(std::int32_t unit, const std::vector<Statement>& statements) {
   Condition outcome;
   for (const Statement& s : statements) {
-    std::vector<ItemRef> items = s.items;
-    if (items.empty()) {
-      outcome = formattedWriteFirst(unit, *s.format, nullptr, false);
-    } else {
-      for (std::size_t i = 0; i < items.size() && (i == 0 || !outcome); ++i) {
-        const bool moreFollow = i + 1 < items.size();
-        outcome = i == 0 ? formattedWriteFirst(unit, *s.format, &items[i], moreFollow)
-                         : formattedWriteNext(items[i], moreFollow);
-      }
-    }
+    outcome = formattedWrite(unit, *s.format, s.items);
     if (outcome) return outcome;
   }
   return outcome;
@@ -209,14 +203,15 @@ TEST_F(ResultsUnit, Errors) {
           {"61: an integer item for a G field", {{&f::noScale, {integerItem(1)}}}, "", "61"},
       },
       &written);
-  // The condition names the unit, and the statement is over: a further item
-  // writes nothing and gets the same answer.
-  ItemRef item = characterItem("a");
-  Condition first = formattedWriteFirst(resultsUnit, f::noDataDescriptor, &item, true);
-  EXPECT_EQ(first.message, 105);
-  EXPECT_EQ(first.unit, resultsUnit);
-  EXPECT_EQ(written({}), "");
-  EXPECT_EQ(describe(formattedWriteNext(characterItem("b"), false)), "105");
+  // The condition names the unit of the statement.
+  Condition met;
+  EXPECT_EQ(captured([&] {
+              met = run(resultsUnit, {{&f::noDataDescriptor, {chars("a")}}});
+              return describe(met);
+            }),
+            "");
+  EXPECT_EQ(met.message, 105);
+  EXPECT_EQ(met.unit, resultsUnit);
 }
 
 // glibc's printf: the decimal integer right-justified in `width` columns.
@@ -275,21 +270,32 @@ TEST_F(ResultsUnit, RunTimeWidths) {
 
 }
 
-// The width in force is the one at the moment the integer item is passed,
-// not the one when the statement began.
-TEST_F(ResultsUnit, RunTimeWidthIsReadWhenTheItemIsPassed) {
-  runTimeWidth = -1;
-  std::string said;
-  std::string out = captured(
-      [] {
-        ItemRef first = characterItem("x");
-        std::string outcome = describe(formattedWriteFirst(resultsUnit, f::integerRunTime, &first, true));
-        runTimeWidth = 5;
-        return outcome + " " + describe(formattedWriteNext(integerItem(7), false));
-      },
-      &said);
-  EXPECT_EQ(said, "0 0");
-  EXPECT_EQ(out, "x" + integerText(7, 5) + "|\r\n");
+// Each field asks for its width once, when its own item is written: two
+// fields of one statement get the widths of two moments, and a field that
+// the statement never reaches never asks.
+TEST_F(ResultsUnit, RunTimeWidthIsAskedWhenItsItemIsWritten) {
+  struct AskCase {
+    const char* what;
+    std::vector<ItemRef> items;
+    std::string expected;
+    std::string condition;
+    int asked;
+  };
+  const AskCase cases[] = {
+      {"two fields, two widths", {integerItem(7), integerItem(8)}, "7| 8\r\n", "0", 2},
+      {"after reversion the field asks again", {integerItem(7), integerItem(8), integerItem(9)},
+       "7| 8\r\n  9|\r\n", "0", 3},
+      {"no item for the second field: it does not ask", {integerItem(7)}, "7|\r\n", "0", 1},
+      {"an item of the wrong kind ends the statement before its width is asked", {chars("x")}, "", "61", 0},
+  };
+  for (const AskCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    widthsAsked = 0;
+    std::string condition;
+    EXPECT_EQ(written({{&f::integersAskingEachTime, c.items}}, &condition), c.expected);
+    EXPECT_EQ(condition, c.condition);
+    EXPECT_EQ(widthsAsked.load(), c.asked);
+  }
 }
 
 std::string realText(float value, std::int32_t w, std::int16_t d, std::int8_t scale) {
@@ -368,7 +374,7 @@ TEST(ResultsUnitFailures, RecordThatCannotGrowGives66) {
 #endif
 }
 
-// --- the program's formats against the worked examples ------------------
+// --- the program's formats against lines worked out by hand --------------
 
 // The value line with its five items.
 Statement valueLineStatement(float x, float fraction, std::int32_t exponent, float ulp) {
@@ -376,7 +382,7 @@ Statement valueLineStatement(float x, float fraction, std::int32_t exponent, flo
           {chars("x: "), singleItem(x), singleItem(fraction), integerItem(exponent), singleItem(ulp)}};
 }
 
-TEST_F(ResultsUnit, ProgramLinesOfTheWorkedExamples) {
+TEST_F(ResultsUnit, ProgramLinesOfAResultsFile) {
   using namespace explore::layouts;
   const float one = fromBits(0x3f800000u);           // 1.0
   const float half = fromBits(0x3f000000u);          // 0.5

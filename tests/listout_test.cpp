@@ -12,7 +12,6 @@
 #include "explore/layouts.h"
 #include "tests/support/output_testing.h"
 #include "textio/formatted.h"
-#include "textio/formatted_testing.h"
 #include "textio/listout.h"
 #include "textio/numedit.h"
 #include "textio/units.h"
@@ -124,22 +123,19 @@ TEST_F(ListDirected, Layout) {
   });
 }
 
-// A probe line ends with $: a less verdict continues the same line with its own leading blank and
-// ends it (Example 3 of the worked examples).
+// A probe line ends with $: a less verdict (that of a probe of zero) continues
+// the same line with its own leading blank and ends it.
 TEST_F(ListDirected, ContinuesALineLeftOpenByAFormat) {
   const float zero = fromBits(0x00000000u);
   std::string condition;
   std::string out = captured(
       [&] {
-        using namespace textio::formattedtesting;
-        ItemRef items[] = {characterItem("x1:"), singleItem(zero), singleItem(zero)};
-        std::string said = describe(formattedWriteFirst(resultsUnit, explore::layouts::probeLine, &items[0], true));
-        said += describe(formattedWriteNext(items[1], true));
-        said += describe(formattedWriteNext(items[2], false));
+        const ItemRef items[] = {characterItem("x1:"), singleItem(zero), singleItem(zero)};
+        std::string said = describe(formattedWrite(resultsUnit, explore::layouts::probeLine, items));
         return said + " " + listWrite(resultsUnit, {std::string("x1 <x"), std::string(";\tx1-x ="), zero});
       },
       &condition);
-  EXPECT_EQ(condition, "000 0");
+  EXPECT_EQ(condition, "0 0");
   EXPECT_EQ(out, "x1:  0.000000         0.000000     x1 <x;\tx1-x =  0.0000000E+00\r\n");
 }
 

@@ -49,12 +49,12 @@ void expectNoMismatch(const numedit_oracle::Checker& checker) {
   }
 }
 
-// The model itself must give the documented renderings, or agreeing with it
-// would prove nothing.
-TEST(NumeditModelTest, ModelGivesTheDocumentedRenderings) {
+// The model itself must give the right fields, worked out by hand, or
+// agreeing with it would prove nothing.
+TEST(NumeditModelTest, ModelGivesTheFieldsWorkedOutByHand) {
   struct Row {
     std::uint32_t bits;
-    const char* fields[4];  // 1PG14.7, 1PG13.7, 1PG13.6, 1PG15.7E2
+    const char* fields[4];  // in the order of fieldRequests: 1PG14.7, 1PG13.7, 1PG13.6, 1PG15.7E2
   };
   const Row rows[] = {
       {0xBF400000, {"-0.7500000    ", "-.7500000    ", "-0.750000    ", " -0.7500000    "}},

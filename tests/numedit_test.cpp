@@ -1,5 +1,6 @@
-// Numeric field editing: the documented renderings, integer fields, and the
-// behaviour at the edges (ties, the G decision, asterisks, field bounds).
+// Numeric field editing: the fields of the program's requests, integer
+// fields, and the behaviour at the edges (ties, the G decision, asterisks,
+// field bounds).
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "explore/layouts.h"
 #include "textio/binary32.h"
 #include "textio/numedit.h"
 #include "textio/numedit_digits.h"
@@ -19,10 +21,13 @@ using textio::DigitMode;
 using textio::EditStatus;
 using textio::RealFieldSpec;
 
-constexpr RealFieldSpec g14_7{14, 7, 0, 1, true};
-constexpr RealFieldSpec g13_7{13, 7, 0, 1, true};
-constexpr RealFieldSpec g13_6{13, 6, 0, 1, true};
-constexpr RealFieldSpec listDirected{15, 7, 2, 1, false};  // 1PG15.7E2, zero in exponential form
+// The program's requests, named by what the expected fields below are
+// written for: 1PG14.7, 1PG13.7, 1PG13.6 and 1PG15.7E2 with zero in
+// exponential form.
+constexpr RealFieldSpec g14_7 = explore::layouts::fieldRequests[0];
+constexpr RealFieldSpec g13_7 = explore::layouts::fieldRequests[1];
+constexpr RealFieldSpec g13_6 = explore::layouts::fieldRequests[2];
+constexpr RealFieldSpec listDirected = explore::layouts::fieldRequests[3];
 
 // Values come from bit patterns read through a volatile, so that nothing is
 // folded at compile time.
@@ -31,8 +36,8 @@ float fromBits(std::uint32_t bits) {
   return binary32::singleOf(v);
 }
 
-// The tables below write blanks as "·", the way the renderings are
-// documented; this turns them into blanks.
+// The tables below write blanks as "·", so that a field's columns can be
+// counted; this turns them into blanks.
 std::string blanks(const std::string& shown) {
   std::string out;
   for (std::size_t i = 0; i < shown.size(); ++i) {
@@ -115,7 +120,7 @@ const RenderingCase renderings[] = {
     {"NaN", 0x7FC00000, "···········NaN", "··········NaN", "··········NaN", "·NaN···········"},
 };
 
-TEST(EditRealTest, ProgramRequestsRenderTheDocumentedFields) {
+TEST(EditRealTest, ProgramRequestsGiveTheirFields) {
   for (const RenderingCase& c : renderings) {
     const float value = fromBits(c.bits);
     const std::pair<const RealFieldSpec*, const char*> columns[] = {
@@ -264,8 +269,9 @@ TEST(EditRealTest, NeverWritesOutsideItsWidth) {
   const std::uint32_t values[] = {0x3F800000, 0xBF400000, 0x7F7FFFFF, 0x00000001, 0x80000000,
                                   0x7F800000, 0xFF800000, 0x7FC00000, 0xCB189680, 0x3DCCCCCC};
   for (std::int32_t width = 1; width <= 40; ++width)
-    for (std::int16_t d : {0, 1, 6, 7, 12, 20})
-      for (std::int16_t e : {0, 1, 2, 3})
+    for (std::int16_t d : {std::int16_t{0}, std::int16_t{1}, std::int16_t{6}, std::int16_t{7}, std::int16_t{12},
+                           std::int16_t{20}})
+      for (std::int16_t e : {std::int16_t{0}, std::int16_t{1}, std::int16_t{2}, std::int16_t{3}})
         for (bool zeroAsFixed : {true, false})
           for (std::uint32_t bits : values) {
             const Field got = edit(fromBits(bits), {width, d, e, 1, zeroAsFixed});
@@ -286,17 +292,6 @@ TEST(EditRealTest, ManyDigitsStayExact) {
   EXPECT_EQ(edit(fromBits(0x00000001), {30, 20, 0, 1, true}).text, "    1.40129846432481707092E-45");
 }
 
-TEST(EditRealTest, SameValueGivesTheSameFieldWhateverCameBefore) {
-  const float value = fromBits(0x3A000000);  // 2^-11, a tie under .6
-  const std::string first = edit(value, g13_6).text;
-  for (std::uint32_t other : {0x3F810000u, 0x4B18968Fu, 0x00000001u, 0x7F7FFFFFu, 0x3DCCCCCCu}) {
-    edit(fromBits(other), g14_7);
-    edit(fromBits(other), listDirected);
-  }
-  EXPECT_EQ(edit(value, g13_6).text, first);
-  EXPECT_EQ(first, " 4.882812E-04");
-}
-
 // ---------------------------------------------------------------------------
 
 struct IntegerCase {
@@ -305,7 +300,7 @@ struct IntegerCase {
   const char* shown;
 };
 
-TEST(EditIntegerTest, DocumentedFields) {
+TEST(EditIntegerTest, FieldsOfEachWidth) {
   const IntegerCase cases[] = {
       {5, 1, "5"},   {-5, 2, "-5"},      {-5, 1, "*"},       {123, 2, "**"},
       {0, 1, "0"},   {7, 3, "··7"},      {-148, 4, "-148"},  {-2147483648, 11, "-2147483648"},

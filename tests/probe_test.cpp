@@ -45,13 +45,13 @@ class OperandSource {
   explicit OperandSource(std::uint32_t seed) : engine_(seed) {}
 
   std::uint32_t any() {
-    const std::uint32_t sign = (engine_() & 1u) << 31;
+    const std::uint32_t sign = (draw() & 1u) << 31;
     std::uint32_t field;
-    switch (engine_() % 8) {
+    switch (draw() % 8) {
       case 0: field = 0; break;                     // zeros and subnormals
-      case 1: field = 1 + engine_() % 4; break;     // lowest normal binades
-      case 2: field = 250 + engine_() % 6; break;   // near overflow, infinities, NaNs
-      default: field = engine_() % 256; break;
+      case 1: field = 1 + draw() % 4; break;     // lowest normal binades
+      case 2: field = 250 + draw() % 6; break;   // near overflow, infinities, NaNs
+      default: field = draw() % 256; break;
     }
     return sign | (field << 23) | mantissa();
   }
@@ -60,20 +60,23 @@ class OperandSource {
   std::uint32_t nearFlush(std::uint32_t a, bool forDivision) {
     const int fieldA = static_cast<int>((a >> 23) & 0xff);
     const int target = forDivision ? fieldA - 127 + 127 - 126 + 127 : 127 - 126 + 127 - fieldA;
-    int field = target + static_cast<int>(engine_() % 5) - 2;
+    int field = target + static_cast<int>(draw() % 5) - 2;
     field = field < 0 ? 0 : (field > 254 ? 254 : field);
-    return ((engine_() & 1u) << 31) | (static_cast<std::uint32_t>(field) << 23) | mantissa();
+    return ((draw() & 1u) << 31) | (static_cast<std::uint32_t>(field) << 23) | mantissa();
   }
 
  private:
   std::uint32_t mantissa() {
-    switch (engine_() % 6) {
+    switch (draw() % 6) {
       case 0: return 0;
       case 1: return 0x7fffff;
-      case 2: return 0x7fffff - engine_() % 4;
-      default: return engine_() & 0x7fffff;
+      case 2: return 0x7fffff - draw() % 4;
+      default: return draw() & 0x7fffff;
     }
   }
+  // The engine's values in 32 bits (its result type may be wider).
+  std::uint32_t draw() { return static_cast<std::uint32_t>(engine_()); }
+
   std::mt19937 engine_;
 };
 
@@ -96,7 +99,7 @@ TEST(SingleArithmetic, AdditionNearCancellationMatchesTheExactModel) {
   for (int i = 0; i < 500000; ++i) {
     const std::uint32_t a = engine() & 0x7fffffffu;
     if ((a >> 23) == 0xff) continue;
-    const std::uint32_t b = (a + (engine() % 9) - 4) ^ 0x80000000u;  // close to -a
+    const std::uint32_t b = (a + static_cast<std::uint32_t>(engine() % 9) - 4) ^ 0x80000000u;  // close to -a
     if (((b >> 23) & 0xff) == 0xff) continue;
     ASSERT_TRUE(sameSingle(exact::add(a, b), addSingle(single(a), single(b)))) << std::hex << a << " " << b;
   }
@@ -217,7 +220,7 @@ TEST(ProbeArithmetic, WorkedValues) {
     const float x = single(c.x);
     EXPECT_TRUE(sameSingle(c.fraction, explore::fraction(x)));
     EXPECT_EQ(c.exponent, explore::exponent(x));
-    const float ulp = explore::ULP(x);
+    const float ulp = explore::ulp(explore::exponent(x));
     EXPECT_TRUE(sameSingle(c.ulp, ulp));
     const explore::Probes p = explore::probes(x, ulp);
     expectProbe(c.rel1, c.x1, c.d1, p.x1, x, "x1");
@@ -251,7 +254,7 @@ TEST(ProbeArithmetic, ExponentFractionAndUlpAgreeWithTheBits) {
   std::mt19937 engine(11);
   for (int i = 0; i < 1000000; ++i) {
     // Every subnormal fraction field's leading-bit position, then random patterns.
-    const std::uint32_t bits = i < 4096 ? (static_cast<std::uint32_t>(i) * 2053u) & 0x807fffffu : engine();
+    const std::uint32_t bits = i < 4096 ? (static_cast<std::uint32_t>(i) * 2053u) & 0x807fffffu : static_cast<std::uint32_t>(engine());
     const exact::Decoded d = exact::decode(bits);
     if (d.zero || d.nan || d.infinite) continue;
     const float x = single(bits);
@@ -260,7 +263,7 @@ TEST(ProbeArithmetic, ExponentFractionAndUlpAgreeWithTheBits) {
     ASSERT_EQ(-24, f.exponent) << std::hex << bits;  // the exponent field of [0.5, 1)
     ASSERT_EQ(d.negative, f.negative) << std::hex << bits;
     ASSERT_TRUE(sameValue(d.significand, d.exponent, f.significand, e - 24)) << std::hex << bits;
-    const exact::Decoded u = exact::decode(bitsOf(explore::ULP(x)));
+    const exact::Decoded u = exact::decode(bitsOf(explore::ulp(e)));
     const bool subnormal = ((bits >> 23) & 0xff) == 0;
     if (subnormal) {
       ASSERT_TRUE(u.zero && !u.negative) << std::hex << bits;

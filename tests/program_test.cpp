@@ -143,7 +143,7 @@ TEST(Sweep, ValuesAreAccumulatedSingleAdditions) {
   }
 }
 
-TEST(Sweep, EndpointsOfTheDocumentedRanges) {
+TEST(Sweep, LastValueOfRangesWithInexactSteps) {
   struct Endpoint {
     const char* range;
     const char* lastValue;  // columns 1 to 34 of the last value line

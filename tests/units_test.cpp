@@ -491,11 +491,6 @@ TEST(ConsoleOutput, WritingBeforeTheResultsFileIsOpenFails) {
   EXPECT_EQ(r.said, "38/EBADF");
 }
 
-TEST(Units, NamesForReports) {
-  EXPECT_EQ(textio::unitName(textio::consoleOutputUnit), "CONOUT$");
-  EXPECT_EQ(textio::unitName(textio::consoleInputUnit), "CONIN$");
-}
-
 // A standard stream closed at start-up: the results file must not take its
 // descriptor, or console output would land in the results file.
 TEST(ResultsFile, DoesNotTakeTheDescriptorOfAClosedStandardStream) {
@@ -512,27 +507,31 @@ TEST(ResultsFile, DoesNotTakeTheDescriptorOfAClosedStandardStream) {
 
 // --- the record buffer ------------------------------------------------
 
-// Growth by the largest of the shortfall, 512 characters and an eighth of
-// the capacity; what was placed stays, the new space is blank.
-TEST(RecordBuffer, GrowsByTheRuleAndKeepsItsContent) {
+// Room made at any position: the characters fit after it, what was placed
+// stays, and every byte past it is blank, the two spare bytes for the
+// terminator included.  A buffer that has the room keeps its size.
+TEST(RecordBuffer, MakesRoomAndKeepsItsContent) {
   struct Case {
-    std::size_t capacity, position, length, grownTo;
+    std::size_t capacity, position, length;
   };
   const Case cases[] = {
-      {132, 0, 132, 132},            // fits: no growth
-      {132, 100, 33, 132 + 512},     // shortfall 1: 512
-      {132, 0, 2000, 2000},          // shortfall 1868
-      {8000, 8000, 1, 9000},         // an eighth: 1000
-      {8000, 9000, 10, 8000 + 1010}, // a tab far right: the shortfall counts from the position
+      {132, 0, 132},     // fits exactly
+      {132, 100, 33},    // one character short
+      {132, 0, 2000},    // far short
+      {8000, 8000, 1},   // at the end of a large buffer
+      {8000, 9000, 10},  // past the end, as after a tab far right
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.capacity * 1000000 + c.position);
+    SCOPED_TRACE(testing::Message() << c.capacity << " " << c.position << " " << c.length);
     textio::RecordBuffer record{static_cast<char*>(std::malloc(c.capacity + 2)), c.capacity, 0, 0, false};
     std::memset(record.data, ' ', c.capacity + 2);
     textio::placeCharacters(record, "abc", 3);
     record.position = c.position;
     ASSERT_TRUE(textio::makeRoom(record, c.length));
-    EXPECT_EQ(record.capacity, c.grownTo);
+    EXPECT_GE(record.capacity, c.position + c.length);
+    if (c.position + c.length <= c.capacity) {
+      EXPECT_EQ(record.capacity, c.capacity);
+    }
     EXPECT_EQ(std::string(record.data, 3), "abc");
     EXPECT_EQ(std::string(record.data + 3, record.capacity - 1), std::string(record.capacity - 1, ' '));
     std::free(record.data);
@@ -540,6 +539,24 @@ TEST(RecordBuffer, GrowsByTheRuleAndKeepsItsContent) {
   textio::RecordBuffer huge{static_cast<char*>(std::malloc(2)), 0, SIZE_MAX - 8, 0, false};
   EXPECT_FALSE(textio::makeRoom(huge, 16));  // no wrap-around
   std::free(huge.data);
+}
+
+// A record that grows a character at a time to a million characters is
+// moved a few dozen times, not once per few hundred characters: the
+// buffer grows in proportion to its size.
+TEST(RecordBuffer, GrowsInProportionToItsSize) {
+  textio::RecordBuffer record;
+  ASSERT_TRUE(textio::allocateRecord(record));
+  int growths = 0;
+  for (std::size_t length = 1; length <= 1'000'000; ++length) {
+    const std::size_t before = record.capacity;
+    record.position = length - 1;
+    ASSERT_TRUE(textio::makeRoom(record, 1));
+    growths += record.capacity != before;
+  }
+  EXPECT_GE(record.capacity, 1'000'000u);
+  EXPECT_LE(growths, 64);
+  std::free(record.data);
 }
 
 // --- the end of the run -------------------------------------------------

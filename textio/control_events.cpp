@@ -35,25 +35,25 @@ bool hangUpPending() noexcept {
   return sigpending(&pending) == 0 && sigismember(&pending, SIGHUP) == 1;
 }
 
-const char* eventWord(ControlEvent event) noexcept {
+const char* eventWord(ConsoleEvent event) noexcept {
   switch (event) {
-    case ControlEvent::interrupt:
+    case ConsoleEvent::interrupt:
       return "control-C";
-    case ControlEvent::breakKey:
+    case ConsoleEvent::breakKey:
       return "control-BREAK";
-    case ControlEvent::windowClose:
+    case ConsoleEvent::windowClose:
       return "window-CLOSE";
   }
   return "";
 }
 
-int eventStatus(ControlEvent event) noexcept {
+int eventStatus(ConsoleEvent event) noexcept {
   switch (event) {
-    case ControlEvent::interrupt:
+    case ConsoleEvent::interrupt:
       return 0;
-    case ControlEvent::breakKey:
+    case ConsoleEvent::breakKey:
       return 1;
-    case ControlEvent::windowClose:
+    case ConsoleEvent::windowClose:
       return 2;
   }
   return 0;
@@ -92,11 +92,11 @@ void* controlThread(void*) {
     if (sigwait(&set, &signalNumber) != 0) continue;
     switch (signalNumber) {
       case SIGINT:
-        reportControlEvent(ControlEvent::interrupt);
+        reportConsoleEvent(ConsoleEvent::interrupt);
       case SIGQUIT:
-        reportControlEvent(ControlEvent::breakKey);
+        reportConsoleEvent(ConsoleEvent::breakKey);
       case SIGHUP:
-        reportControlEvent(ControlEvent::windowClose);
+        reportConsoleEvent(ConsoleEvent::windowClose);
       case SIGTERM:
         endByTermination();
       default:
@@ -131,7 +131,7 @@ bool consoleClosedUnderneath(std::int32_t unit) noexcept {
   return false;
 }
 
-void reportControlEvent(ControlEvent event) {
+void reportConsoleEvent(ConsoleEvent event) {
   claimRunEnd();
   ReportBuffer buffer;
   appendReportLine(buffer, message::controlEvent, 0, eventWord(event));

@@ -35,8 +35,8 @@ class FormatControl {
   constexpr explicit FormatControl(const Format& format) : descriptors_(format.descriptors.data()) {}
 
   // The next event.  `itemsRemain`: the statement has an item not yet
-  // transferred.  A field event repeats until fieldDone() is called, so a
-  // statement whose next item comes in a later call can ask again.
+  // transferred.  A field event takes that item: the statement transfers
+  // it through the event's descriptor.
   constexpr ControlStep next(bool itemsRemain) {
     for (;;) {
       const Descriptor& d = descriptors_[at_];
@@ -86,6 +86,7 @@ class FormatControl {
           if (repeatsLeft_ == 0) repeatsLeft_ = d.repeat;
           if (!itemsRemain) return {ControlEvent::end, here, 0};
           met_ = true;
+          if (--repeatsLeft_ == 0) ++at_;
           return {ControlEvent::field, here, scale_};
         case DescriptorKind::formatEnd:
           if (!itemsRemain) return {ControlEvent::end, here, 0};
@@ -97,11 +98,6 @@ class FormatControl {
           return {ControlEvent::recordEnd, here, 0};
       }
     }
-  }
-
-  // The item of the last field event has been transferred.
-  constexpr void fieldDone() {
-    if (--repeatsLeft_ == 0) ++at_;
   }
 
  private:

@@ -1,25 +1,25 @@
 // Format-directed output: the format descriptors, their builders and the
-// format interpreter.  (The compiled form of a constant format is in
-// textio/formatted_compiled.h.)
+// format interpreter.
 //
 // A format is a constant table of edit descriptors built at compile time
 // with the builders of namespace descriptors; nothing is parsed while the
-// program runs.  The interpreter runs any format over items given at run
-// time, for example a value line with a run-time exponent width:
+// program runs.  The program writes every statement of its own through the
+// compiled form of its format (compiledWrite, textio/formatted_compiled.h).
+// The interpreter here runs any format over items given at run time, for a
+// format that is not known at build time; the compiled path must write
+// what it writes.  For example a value line with a run-time exponent width:
 //
 //   constexpr Format valueLine = descriptors::format({descriptors::slash(), descriptors::A(),
 //       descriptors::P(1), descriptors::G(14, 7), descriptors::T(37), descriptors::I(widthFunction)});
-//   formattedWrite(resultsUnit, valueLine,
-//                  {characterItem("x: "), singleItem(x), integerItem(exponent)});
-//
-// (The tests of format control also pass a statement's items one call at a
-// time: textio/formatted_testing.h.)
+//   const ItemRef items[] = {characterItem("x: "), singleItem(x), integerItem(exponent)};
+//   Condition c = formattedWrite(resultsUnit, valueLine, items);
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string_view>
 
 #include "textio/condition.h"
@@ -180,8 +180,6 @@ constexpr Format format(std::initializer_list<Descriptor> inner) {
 }  // namespace descriptors
 
 // A whole statement: the items in order.  Stops at the first condition.
-// The format must outlive the statement (the program's formats are
-// constants).
-Condition formattedWrite(std::int32_t unit, const Format& format, std::initializer_list<ItemRef> items);
+Condition formattedWrite(std::int32_t unit, const Format& format, std::span<const ItemRef> items);
 
 }  // namespace textio

@@ -5,9 +5,11 @@
 // remain, in order, with no descriptor dispatch and no statement state.
 // Literals that follow one another are joined into one copy, and the texts
 // of narrow numeric fields are reused when the same value comes again under
-// the same request (textio/formatted_reuse.h).  The interpreter of
-// textio/formatted.h stays the path for every other statement; both write
-// their fields through textio/formatted_fields.h.
+// the same request (textio/formatted_reuse.h).  This is the path the program
+// takes for every statement of its own.  The interpreter of
+// textio/formatted.h serves formats not known at build time, and is the
+// reference that this path's records are checked against; both write their
+// fields through textio/formatted_fields.h.
 //
 //   constexpr Format probeLine = descriptors::format({descriptors::A(), descriptors::P(1),
 //                                                     descriptors::G(14, 7), descriptors::dollar()});
@@ -125,7 +127,6 @@ consteval Plan<maxSteps, maxText> planStatement(const Format& format, const std:
           return plan;
         }
         plan.add(Step{fieldStep(field), at, static_cast<std::uint16_t>(item++), next.scale});
-        control.fieldDone();
         break;
       }
       case ControlEvent::end:
@@ -164,6 +165,9 @@ using ItemOf = std::conditional_t<std::is_arithmetic_v<T>, T, std::string_view>;
 // as an item must be such a literal: its text is all but its final NUL.
 template <std::size_t N>
 struct FixedText {
+  // A constructor rather than an aggregate: std::tuple builds its elements
+  // with parentheses, which Clang 14 does not take for an aggregate.
+  constexpr FixedText(const char* text) noexcept : chars(text) {}
   const char* chars;
 };
 

@@ -1,4 +1,4 @@
-// List-directed output: items laid out on lines of at most the unit's line length.
+// List-directed output: items laid out on lines of at most listLineLength characters.
 #include "textio/listout.h"
 
 #include <algorithm>
@@ -10,11 +10,9 @@
 namespace textio {
 namespace {
 
-constexpr std::int32_t singleFieldWidth = 15;
-// 1PG15.7E2 with zero in exponential form.
-constexpr RealFieldSpec singleField{singleFieldWidth, 7, 2, 1, false};
+constexpr std::int32_t singleFieldWidth = listSingleRequest.width;
 
-std::int32_t room(const ListWriteState& state) noexcept { return state.lineLength - state.column; }
+std::int32_t room(const ListWriteState& state) noexcept { return listLineLength - state.column; }
 
 // The record being built lives in the unit's record buffer; state.column is
 // its current position.
@@ -103,7 +101,6 @@ Condition placeText(ListWriteState& state, RecordBuffer& record, const char* cha
 ListWriteState beginListWrite(std::int32_t unit) {
   ListWriteState state;
   state.unit = unit;
-  state.lineLength = listLineLength;
   if (RecordBuffer* record = recordOf(state)) startRecord(state, *record);
   return state;
 }
@@ -128,7 +125,7 @@ Condition putSingleItem(ListWriteState& state, float value) {
   if (!makeRoom(*record, singleFieldWidth)) return remember(state, {message::recordOverflow, state.unit, 0});
   // The field's own leading blanks separate it from what stands before it,
   // and serve as the record's leading blank.
-  editReal(value, singleField, record->data + record->position);
+  editReal(value, listSingleRequest, record->data + record->position);
   advance(*record, singleFieldWidth);
   state.column += singleFieldWidth;
   state.leadingBlankPending = false;

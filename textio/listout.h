@@ -5,17 +5,20 @@
 #include <cstdint>
 
 #include "textio/condition.h"
+#include "textio/numedit.h"
 
 namespace textio {
 
 struct OutputUnit;
 struct RecordBuffer;
 
+// The request of a single item: 1PG15.7E2 with zero in exponential form.
+inline constexpr RealFieldSpec listSingleRequest{15, 7, 2, 1, false};
+
 // The state of one list-directed output statement.
 struct ListWriteState {
   std::int32_t unit = 0;
   std::int32_t column = 0;
-  std::int32_t lineLength = 80;
   bool leadingBlankPending = true;
   enum class Kind : std::uint8_t { none, character, numeric } previousKind = Kind::none;
   Condition condition;  // the first condition met; later calls do nothing

@@ -14,7 +14,7 @@ enum class Severity : std::uint8_t { none = 0, info = 1, warning = 2, error = 3,
 namespace message {
 
 // An unscoped enum in a namespace of its own: written message::endOfFile,
-// compared with a plain number where a test states the documented one, but
+// compared with a plain number where a test states the number a user sees, but
 // never made from a bare number by accident.
 enum Number : int {
   none = 0,

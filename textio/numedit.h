@@ -16,7 +16,20 @@ struct RealFieldSpec {
   std::int16_t exponentDigits;  // e; 0 when the request gives none
   std::int8_t scale;            // k
   bool zeroAsFixed;             // zero in fixed form (formats) or exponential (list-directed)
+
+  friend constexpr bool operator==(const RealFieldSpec&, const RealFieldSpec&) = default;
 };
+
+// Whether the field editor writes fields of this request in straight-line
+// code (for normal values): Gw.d with w from 13 to 16, d from 4 to 7, no
+// exponent width or a width of 2, and scale factor 1.  Every other request
+// takes the general writer, with the same results.
+constexpr bool inQuickPath(const RealFieldSpec& request) noexcept {
+  // Bitwise, one branch for the whole test: the width and d are both in
+  // range when neither offset has a bit above the lowest two.
+  const unsigned offsets = static_cast<unsigned>((request.width - 13) | (request.digits - 4));
+  return (offsets <= 3) & (((request.exponentDigits & ~2) | (request.scale ^ 1)) == 0);
+}
 
 // Exact decimal digits of a single.
 //

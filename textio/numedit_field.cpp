@@ -202,12 +202,6 @@ EditStatus writeInfinity(bool negative, const RealFieldSpec& request, char* out)
 // Whether the decision digits D1..Dd are all 9 and D(d+1) is 5 or more,
 // i.e. rounding to d significant digits would carry into a new digit.
 // Digits past the decision digits count as zeros.
-bool carriesIntoNewDigit(const QuickRounded& r, int d) {
-  if (r.count < d + 1) return false;
-  const std::uint64_t nines = detail::pow10Integers[d + 1] - 5;  // 99...95
-  return r.integer >= nines * detail::pow10Integers[r.count - d - 1];
-}
-
 bool carriesIntoNewDigit(const DecimalDigits& digits, int d) {
   for (int i = 0; i < d; ++i)
     if (digits.at(i) != '9') return false;
@@ -233,15 +227,19 @@ int fixedIntegerDigits(BinaryValue v, int u, const RealFieldSpec& request) {
   if (places + u < 1) return -1;  // too small for the decision places
   if (exponentialWithoutDecisionDigits(u, d)) return -1;
   const std::int64_t kept = keptForPlaces(u, places, request.width);
-  QuickRounded quick;
-  if (kept <= 19 && roundQuickly(v, u, static_cast<int>(kept), quick))
-    return fixedFormDigits(quick.exponent, carriesIntoNewDigit(quick, d), d);
   DecimalDigits digits;
   roundDigits(v, u, kept, digits);
   return fixedFormDigits(digits.exponent, carriesIntoNewDigit(digits, d), d);
 }
 
 namespace {
+
+// editFiniteValue on a field already filled with blanks.
+EditStatus editFiniteBlankField(BinaryValue v, int u, bool negative, const RealFieldSpec& request, char* out) {
+  const int s = fixedIntegerDigits(v, u, request);
+  if (s < 0) return writeExponential(v, u, negative, request, out);
+  return writeFixedValue(v, u, negative, request.digits - s, request, out);
+}
 
 // editReal on a field already filled with blanks.
 EditStatus editBlankField(float value, const RealFieldSpec& request, char* out) {
@@ -253,10 +251,7 @@ EditStatus editBlankField(float value, const RealFieldSpec& request, char* out) 
   if (magnitude == binary32::infinityBits) return writeInfinity(negative, request, out);
   if (magnitude == 0) return request.zeroAsFixed ? writeFixedZero(request, out) : writeExponentialZero(request, out);
   const BinaryValue v = decompose(magnitude);
-  const int u = decimalExponent(v);
-  const int s = fixedIntegerDigits(v, u, request);
-  if (s < 0) return writeExponential(v, u, negative, request, out);
-  return writeFixedValue(v, u, negative, request.digits - s, request, out);
+  return editFiniteBlankField(v, decimalExponent(v), negative, request, out);
 }
 
 // Fills a field with blanks: fixed-size overlapping stores for the
@@ -277,12 +272,19 @@ void fillBlanks(char* out, std::int32_t width) {
 
 }  // namespace
 
-// Out of line, so that the common path needs no registers of its own
-// saved.
+// Out of line, so that the straight-line writer that calls it stays small.
 [[gnu::noinline]] EditStatus editGenerally(float value, const RealFieldSpec& request, char* out) noexcept {
   if (request.width < 1) return EditStatus::overflow;
   fillBlanks(out, request.width);
   return editBlankField(value, request, out);
+}
+
+[[gnu::noinline]] EditStatus editFiniteValue(BinaryValue v, int u, bool negative, const RealFieldSpec& request,
+                                             char* out) noexcept {
+  ULPX_ASSERT(request.width >= 1 && request.scale == 1 && request.digits >= 0 && request.exponentDigits >= 0,
+              "a request that the general writer takes as it is");
+  fillBlanks(out, request.width);
+  return editFiniteBlankField(v, u, negative, request, out);
 }
 
 }  // namespace textio::detail

@@ -1,7 +1,8 @@
 // The G rule's choice between the fixed and the exponential form, and the
-// general field writer behind editReal.  Internal to numedit: the quick path
-// for the program's requests settles what these rules let it settle early
-// and hands everything else to editGenerally.
+// general field writer behind editReal.  Internal to numedit: the
+// straight-line writer for the program's requests settles what these rules
+// let it settle early and hands everything else, with the value already
+// taken apart, to editFiniteValue.
 #pragma once
 
 #include "textio/numedit.h"
@@ -23,7 +24,7 @@ inline bool exponentialWithoutDecisionDigits(int u, int d) { return u < -1 || u 
 // and then N rounded to d - u places is at least 10^d - 1.  So when that
 // rounding stays below 10^d - 1, s = u and r is already the fixed form's
 // rounding; otherwise the full decision decides.
-inline bool fixedWithoutDecisionDigits(const QuickRounded& r, int u, int d) {
+inline bool fixedWithoutDecisionDigits(const RoundedInteger& r, int u, int d) {
   return r.exponent == u && r.integer + 1 < pow10Integers[d];
 }
 
@@ -33,5 +34,10 @@ int fixedIntegerDigits(BinaryValue v, int u, const RealFieldSpec& request);
 
 // editReal for every request and value.
 EditStatus editGenerally(float value, const RealFieldSpec& request, char* out) noexcept;
+
+// editReal for a finite non-zero value already taken apart (v, its decimal
+// exponent u and its sign), under a request with scale factor 1 and
+// d, e >= 0, in a field of width 1 or more.
+EditStatus editFiniteValue(BinaryValue v, int u, bool negative, const RealFieldSpec& request, char* out) noexcept;
 
 }  // namespace textio::detail

@@ -1,8 +1,9 @@
-// The quick path for the program's own requests (Gw.d with d from 4 to 7,
-// a four-character exponent field, w from 13 to 16) on normal singles, and
-// editReal, which tries it first.  One quick rounding, the field's blanks
-// in two stores and its text in a few more; whatever it does not settle
-// goes to the general field writer.
+// The straight-line writer for the program's own requests (Gw.d with d
+// from 4 to 7, a four-character exponent field, w from 13 to 16) on normal
+// singles, and editReal, which tries it first.  One rounding, the field's
+// blanks in two stores and its text in a few more; what it does not settle
+// (a G decision that needs its own digits, a field that overflows) goes to
+// the general field writer with the value already taken apart.
 #include <array>
 #include <cstdint>
 
@@ -65,14 +66,8 @@ void writeExponentPair(char* at, int x) {
 // the table entry for k = count - u exists for every normal single (u from
 // -37 to 39).  The 128-bit product X lies in [2^126, 2^128), so its high
 // word is at least 2^62 and t, about log2(high / (N * 10^k)), lies between
-// 35 and 54: roundInRange's conditions hold.
-
-bool isCommonRequest(const RealFieldSpec& request) {
-  // Bitwise, one branch for the whole test: the width and d are both in
-  // range when neither offset has a bit above the lowest two.
-  const unsigned offsets = static_cast<unsigned>((request.width - 13) | (request.digits - 4));
-  return (offsets <= 3) & (((request.exponentDigits & ~2) | (request.scale ^ 1)) == 0);
-}
+// 35 and 54: the quick attempt's range checks pass, and it declines only
+// near a rounding boundary.
 
 // The field's blanks, then the sign at `start` (the first character of
 // the text), which the text's first character overwrites when there is
@@ -92,8 +87,7 @@ bool editCommonExponential(BinaryValue v, int u, bool negative, int width, int d
   char* at = out + (width - length);
   startCommonField(out, width, at);
   at += negative;
-  QuickRounded r;
-  if (!roundInRange(v, u, d + 1, r)) return false;
+  const RoundedInteger r = roundToInteger(v, u, d + 1);
   writeMantissa(at, r.integer, d);
   writeExponentPair(at + d + 2, r.exponent - 1);
   return true;
@@ -115,23 +109,17 @@ bool editCommonFixed(BinaryValue v, int u, bool negative, int width, int d, char
   at += negative;
   *at = '0';  // overwritten by the digits when there is no room for it
   at += leadingZero;
-  QuickRounded r;
-  if (!roundInRange(v, u, d, r) || !fixedWithoutDecisionDigits(r, u, d)) return false;
+  const RoundedInteger r = roundToInteger(v, u, d);
+  if (!fixedWithoutDecisionDigits(r, u, d)) return false;
   writeFixedDigits(r.integer, d, u, at);
   return true;
 }
 
-// Declining after the field was started is harmless: the general path
-// writes the whole field again.
-[[gnu::always_inline]] inline bool editCommonQuickly(float value, const RealFieldSpec& request, char* out) {
-  const std::uint32_t bits = binary32::bitsOf(value);
-  const std::uint32_t magnitude = binary32::magnitudeOf(bits);
-  constexpr std::uint32_t smallestNormal = binary32::hiddenBit;
-  if (magnitude - smallestNormal >= binary32::infinityBits - smallestNormal) return false;  // zero, subnormal, infinity, NaN
-  const bool negative = binary32::signOf(bits);
-  const BinaryValue v{binary32::fractionOf(magnitude) | binary32::hiddenBit,
-                      static_cast<int>(binary32::exponentFieldOf(magnitude)) - binary32::significandExponentOffset};
-  const int u = decimalExponent(v);
+// A value this writer does not settle goes to the general writer, which
+// writes the whole field again: declining after the field was started is
+// harmless.
+[[gnu::always_inline]] inline bool editCommonForm(BinaryValue v, int u, bool negative, const RealFieldSpec& request,
+                                                  char* out) {
   const int width = request.width, d = request.digits;
   if (static_cast<unsigned>(u) <= static_cast<unsigned>(d)) return editCommonFixed(v, u, negative, width, d, out);
   return exponentialWithoutDecisionDigits(u, d) && editCommonExponential(v, u, negative, width, d, out);
@@ -141,8 +129,20 @@ bool editCommonFixed(BinaryValue v, int u, bool negative, int width, int d, char
 }  // namespace detail
 
 EditStatus editReal(float value, const RealFieldSpec& request, char* out) noexcept {
-  if (detail::isCommonRequest(request) && detail::editCommonQuickly(value, request, out)) return EditStatus::ok;
-  return detail::editGenerally(value, request, out);
+  using namespace detail;
+  const std::uint32_t bits = binary32::bitsOf(value);
+  const std::uint32_t magnitude = binary32::magnitudeOf(bits);
+  constexpr std::uint32_t smallestNormal = binary32::hiddenBit;
+  // Zero, subnormals, infinities and NaNs, and every other request, in one
+  // test each.
+  const bool normal = magnitude - smallestNormal < binary32::infinityBits - smallestNormal;
+  if (!(inQuickPath(request) & normal)) return editGenerally(value, request, out);
+  const bool negative = binary32::signOf(bits);
+  const BinaryValue v{binary32::fractionOf(magnitude) | binary32::hiddenBit,
+                      static_cast<int>(binary32::exponentFieldOf(magnitude)) - binary32::significandExponentOffset};
+  const int u = decimalExponent(v);
+  if (editCommonForm(v, u, negative, request, out)) return EditStatus::ok;
+  return editFiniteValue(v, u, negative, request, out);
 }
 
 }  // namespace textio

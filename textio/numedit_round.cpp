@@ -1,6 +1,6 @@
 // The exact digits of a single: the exact scaling of N by a power of ten
-// in wide integers, the one place that rounds decimal digits (quick
-// attempt first, exact path when it declines), and decimalDigits.
+// in wide integers, the exact path of roundToInteger, roundDigits and
+// decimalDigits.
 #include <algorithm>
 #include <cstdint>
 
@@ -131,18 +131,27 @@ void roundExactly(BinaryValue v, int u, int count, DecimalDigits& d) {
 
 }  // namespace
 
+RoundedInteger roundExactlyToInteger(BinaryValue v, int u, int count) {
+  DecimalDigits d;
+  roundExactly(v, u, count, d);
+  if (d.count == 0) return {0, count, u};
+  std::uint64_t integer = 0;
+  for (int i = 0; i < d.count; ++i) integer = integer * 10 + static_cast<std::uint64_t>(d.digit[i] - '0');
+  return {integer, d.count, d.exponent};
+}
+
 // d is filled in place: its digit bytes are written one by one, and copying
 // the struct right after would stall on them.
 void roundDigits(BinaryValue v, int u, std::int64_t kept, DecimalDigits& d) {
   ULPX_ASSERT(kept >= 0, "a digit count of zero or more");
   // Past storedDigits every digit is zero, so rounding there is exact.
   const int stored = static_cast<int>(std::min<std::int64_t>(kept, DecimalDigits::storedDigits));
-  QuickRounded quick;
-  if (roundQuickly(v, u, stored, quick)) {
-    d.count = quick.count;
-    d.exponent = quick.exponent;
-    if (quick.integer == 0) return setZero(d);
-    writeAllDigits(quick.integer, quick.count, d.digit + quick.count);
+  if (stored <= maxIntegerDigits) {
+    const RoundedInteger r = roundToInteger(v, u, stored);
+    d.count = r.count;
+    d.exponent = r.exponent;
+    if (r.integer == 0) return setZero(d);
+    writeAllDigits(r.integer, r.count, d.digit + r.count);
   } else {
     roundExactly(v, u, stored, d);
   }

@@ -1,7 +1,8 @@
 // The field editor's rounding core: a single taken apart into m * 2^e, its
-// decimal exponent, and N rounded to a number of significant digits, first
-// by the quick 64-bit attempt (inline here, for the field writers' hot
-// paths) and otherwise exactly.  Internal to numedit.
+// decimal exponent, and N rounded to a number of significant digits.
+// roundToInteger is the one place that picks the quick 64-bit attempt or
+// the exact path; it is inline here, for the field writers' hot paths.
+// Internal to numedit.
 #pragma once
 
 #include <algorithm>
@@ -41,7 +42,7 @@ inline int decimalExponent(BinaryValue v) {
 
 // N rounded to `count` significant digits as an integer below 10^count,
 // with the decimal exponent after rounding.
-struct QuickRounded {
+struct RoundedInteger {
   std::uint64_t integer;
   int count;
   int exponent;
@@ -60,7 +61,7 @@ struct QuickScale {
 
 // The quick attempt (roundQuickly below) for a count, k and t already
 // known to be in range: count at most 19, k in the table, t from 1 to 63.
-[[gnu::always_inline]] inline bool roundInRange(BinaryValue v, int u, int count, QuickRounded& r) {
+[[gnu::always_inline]] inline bool roundInRange(BinaryValue v, int u, int count, RoundedInteger& r) {
   const auto [p, t] = quickScaleOf(v, u, count);
   ULPX_ASSERT(count <= 19 && t >= 1 && t <= 63, "the quick attempt's count and shift in range");
   const Uint128 x = static_cast<Uint128>(std::uint64_t{v.m} << 40) * p->mantissa;
@@ -106,7 +107,7 @@ struct QuickScale {
 // side of the rounding boundary and inside the same integer, and otherwise
 // declines so that the exact path decides.  With an exact table
 // entry X is the exact value and ties are recognised here.
-[[gnu::always_inline]] inline bool roundQuickly(BinaryValue v, int u, int count, QuickRounded& r) {
+[[gnu::always_inline]] inline bool roundQuickly(BinaryValue v, int u, int count, RoundedInteger& r) {
   const int k = count - u;
   if (count > 19 || k < pow10MinExponent || k > pow10MaxExponent) return false;
   const int t = quickScaleOf(v, u, count).t;
@@ -114,8 +115,27 @@ struct QuickScale {
   return roundInRange(v, u, count, r);
 }
 
+// The most digits an integer rounding keeps: 10^19 < 2^64.
+inline constexpr int maxIntegerDigits = 19;
+
+// The exact path of roundToInteger, for the values the quick attempt
+// declines.  Out of line: it is rare, and its wide integers would only
+// crowd the straight-line writer.
+[[gnu::noinline]] RoundedInteger roundExactlyToInteger(BinaryValue v, int u, int count);
+
+// N rounded to `count` significant digits (0 <= count <= 19) as an
+// integer: the quick attempt when it decides, which it does for almost
+// every value, and otherwise the exact path.  Every rounding of the field
+// editor comes here.
+[[gnu::always_inline]] inline RoundedInteger roundToInteger(BinaryValue v, int u, int count) {
+  ULPX_ASSERT(count >= 0 && count <= maxIntegerDigits, "an integer rounding keeps at most 19 digits");
+  RoundedInteger r;
+  if (roundQuickly(v, u, count, r)) return r;
+  return roundExactlyToInteger(v, u, count);
+}
+
 // Rounds N to `kept` significant digits (kept >= 0) and stores the digits
-// in d: the quick attempt when it decides, the exact path otherwise.
+// in d: through roundToInteger up to 19 digits, exactly beyond.
 void roundDigits(BinaryValue v, int u, std::int64_t kept, DecimalDigits& d);
 
 inline void setZero(DecimalDigits& d) {

@@ -23,7 +23,7 @@ inline constexpr int noDescriptor = -1;
 // Records are written by the program's thread alone, so a flag serves where
 // a count of writers would be needed otherwise.
 struct OutputUnit {
-  OutputUnit(std::int32_t number, int fd) noexcept : number(number), fd(fd) {}
+  OutputUnit(std::int32_t unitNumber, int descriptor) noexcept : number(unitNumber), fd(descriptor) {}
   std::int32_t number;
   std::atomic<int> fd;
   std::atomic<bool> writing{false};

@@ -8,13 +8,14 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <charconv>
 #include <climits>
 #include <cstring>
 #include <initializer_list>
 
 #include "textio/check.h"
+#include "textio/numedit_digits.h"
 #include "textio/record_write.h"
+#include "textio/wide_uint.h"
 
 namespace textio {
 
@@ -117,9 +118,12 @@ void ProgressText::append(std::string_view text) noexcept {
 }
 
 void ProgressText::appendNumber(std::int64_t value) noexcept {
-  char digits[24];
-  auto result = std::to_chars(digits, digits + sizeof digits, value);
-  append({digits, static_cast<std::size_t>(result.ptr - digits)});
+  ULPX_ASSERT(value >= 0, "the line's numbers are counts, rates and times");
+  const auto magnitude = static_cast<std::uint64_t>(value);
+  char digits[20];
+  const int count = detail::decimalDigitCount(magnitude);
+  detail::writeAllDigits(magnitude, count, digits + count);
+  append({digits, static_cast<std::size_t>(count)});
 }
 
 void ProgressText::appendPercent(std::int64_t done, std::int64_t count) noexcept {
@@ -164,7 +168,7 @@ void ProgressText::appendTimeLeft(std::int64_t left, std::int64_t done,
     return;
   }
   // left * elapsed can pass 2^63 for a slow sweep of many values.
-  using Wide = unsigned __int128;
+  using Wide = detail::Uint128;
   const Wide nanoseconds =
       static_cast<Wide>(left) * static_cast<Wide>(elapsed) / static_cast<Wide>(done);
   const auto seconds = static_cast<std::int64_t>((nanoseconds + 999'999'999) / 1'000'000'000);

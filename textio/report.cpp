@@ -1,5 +1,6 @@
-// The message catalogue, the report lines, and the report of an I/O
-// condition with its delivery to the error stream.
+// The report lines (the system's error text and the message line), the
+// report of an I/O condition, and a report's delivery to the error stream
+// at the end of the run.
 #include "textio/report.h"
 
 #include <unistd.h>
@@ -51,7 +52,7 @@ void appendReportLine(ReportBuffer& buffer, int message, long long unit,
 }
 
 void reportCondition(const Condition& condition) {
-  if (consoleClosedUnderneath(condition.unit)) reportControlEvent(ControlEvent::windowClose);
+  if (consoleClosedUnderneath(condition.unit)) reportConsoleEvent(ConsoleEvent::windowClose);
   claimRunEnd();
   ReportBuffer buffer;
   if (condition.osError != 0) appendSystemErrorLine(buffer, condition.osError);

@@ -60,12 +60,15 @@ void appendTraceback(ReportBuffer& buffer) noexcept;
 // process ends with the message number as exit status.
 [[noreturn]] void reportCondition(const Condition& condition);
 
-enum class ControlEvent : std::uint8_t { interrupt, breakKey, windowClose };
+// What the console can do to a run: interrupt it (Ctrl-C), break it
+// (Ctrl-\, quit) or close its window (hang-up, or the console gone under
+// a statement).
+enum class ConsoleEvent : std::uint8_t { interrupt, breakKey, windowClose };
 
-// Reports the control event message for the event with the traceback of the calling
+// Reports the message of the console event with the traceback of the calling
 // thread, closes the units, restores the terminal and ends the process with
 // the event's status (0, 1, 2).
-[[noreturn]] void reportControlEvent(ControlEvent event);
+[[noreturn]] void reportConsoleEvent(ConsoleEvent event);
 
 // Blocks the interrupt, quit, hang-up and termination signals in the
 // calling thread and hands them to a thread of their own, which reports

@@ -56,7 +56,7 @@ class WideUint {
 
   // Number of significant bits (0 for zero).
   constexpr int bitLength() const noexcept {
-    return used_ == 0 ? 0 : 64 * (used_ - 1) + std::bit_width(limb_[used_ - 1]);
+    return used_ == 0 ? 0 : 64 * (used_ - 1) + static_cast<int>(std::bit_width(limb_[used_ - 1]));
   }
 
   constexpr bool bit(int index) const noexcept {

@@ -6,7 +6,8 @@
 // double, and a single widens to a double exactly), rounds decimal strings
 // by hand, and follows the editing rules step by step with std::string.
 // It shares no code with the field editor (textio/numedit_*), only the
-// binary32 layout constants.
+// binary32 layout constants and the program's list of requests
+// (explore/layouts.h).
 #pragma once
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "explore/layouts.h"
 #include "textio/binary32.h"
 #include "textio/numedit.h"
 
@@ -46,10 +48,21 @@ inline std::string describe(const Request& r) {
   return text;
 }
 
-// The four requests of the program.
+// The model edits under scale factor 1 only, the program's one scale.
+static_assert([] {
+  for (const textio::RealFieldSpec& request : explore::layouts::fieldRequests)
+    if (request.scale != 1) return false;
+  return true;
+}(), "the model edits under scale factor 1");
+
+// The four requests of the program, as its layouts make them.
 inline const std::vector<Request>& programRequests() {
-  static const std::vector<Request> requests = {
-      {14, 7, 0, true}, {13, 7, 0, true}, {13, 6, 0, true}, {15, 7, 2, false}};
+  static const std::vector<Request> requests = [] {
+    std::vector<Request> out;
+    for (const textio::RealFieldSpec& request : explore::layouts::fieldRequests)
+      out.push_back({request.width, request.digits, request.exponentDigits, request.zeroAsFixed});
+    return out;
+  }();
   return requests;
 }
 

@@ -2,6 +2,7 @@
 //
 //   verify_numedit [--threads N] [--max-print N]
 //       every one of the 2^32 bit patterns under the program's four requests
+//       (explore::layouts::fieldRequests)
 //   verify_numedit --sample N [--seed S] [--threads N] [--max-print N]
 //       N random patterns plus every boundary pattern, under the four
 //       requests, then N random patterns under random other requests, then

@@ -11,10 +11,11 @@
 #include <utility>
 
 #include "textio/binary32.h"
+#include "textio/wide_uint.h"
 
 namespace exact {
 
-using u128 = unsigned __int128;
+using u128 = textio::detail::Uint128;
 
 inline constexpr std::uint32_t quietNaN = binary32::positiveQuietNaN;
 

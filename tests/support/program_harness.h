@@ -61,7 +61,8 @@ std::vector<std::string> crlfLines(const std::string& text);
 // "(number):".
 std::string reportLine(const std::string& err);
 
-// The text that a results file holds after the preamble (S4 to S10).
+// The description of the number model that opens every results file, up to
+// the first range.
 extern const char* const preamble;
 
 }  // namespace program
