@@ -6,7 +6,10 @@
 
 // GCC 12 warns about std::function inside libstdc++'s regex when building
 // with the sanitizers; the warning is about library code, not this test.
+// Clang has no such warning and would reject its name.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include "textio/decimal.h"
 
