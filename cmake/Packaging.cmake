@@ -11,6 +11,9 @@ add_custom_command(OUTPUT ${ULPX_MANPAGE_GZ}
   DEPENDS ${PROJECT_SOURCE_DIR}/docs/ulpexplore.1
   COMMENT "Compressing the manual page")
 add_custom_target(ulpx_manpage ALL DEPENDS ${ULPX_MANPAGE_GZ})
+# Built with the program, so that an install after building the program
+# alone finds every file it copies.
+add_dependencies(ulpexplore ulpx_manpage)
 
 install(TARGETS ulpexplore RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${ULPX_MANPAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -451,7 +451,8 @@ void checkDataSetLine(const std::string& line, const std::string& where, DataSet
 
 TEST(PublicDataSet, EveryLineRoundsLikeTheBinary32Column) {
   const std::filesystem::path folder = ULPX_PARSE_NUMBER_FXX_DIR;
-  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << folder << " is not there";
+  if (!std::filesystem::is_directory(folder))
+    GTEST_SKIP() << "no folder " << folder << " (the CMake cache variable ULPX_PARSE_NUMBER_FXX_DIR names it)";
   DataSetTally tally;
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
