@@ -1,37 +1,58 @@
 # Installation layout and the Debian package (cpack -G DEB from a
 # configured Release build).
 
-# The manual page is installed compressed, as Debian's policy wants it; -n
-# leaves the name and time out of the gzip header so that the file is
-# reproducible.
+# The manual page and the changelog are installed compressed, as Debian's
+# policy wants them; -n leaves the name and time out of the gzip header so
+# that the files are reproducible.
 find_program(ULPX_GZIP gzip REQUIRED)
+function(ulpx_compressed source output)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${ULPX_GZIP} -9n -c ${source} > ${output}
+    DEPENDS ${source}
+    COMMENT "Compressing ${source}")
+endfunction()
 set(ULPX_MANPAGE_GZ ${CMAKE_BINARY_DIR}/ulpexplore.1.gz)
-add_custom_command(OUTPUT ${ULPX_MANPAGE_GZ}
-  COMMAND ${ULPX_GZIP} -9n -c ${PROJECT_SOURCE_DIR}/docs/ulpexplore.1 > ${ULPX_MANPAGE_GZ}
-  DEPENDS ${PROJECT_SOURCE_DIR}/docs/ulpexplore.1
-  COMMENT "Compressing the manual page")
-add_custom_target(ulpx_manpage ALL DEPENDS ${ULPX_MANPAGE_GZ})
+set(ULPX_CHANGELOG_GZ ${CMAKE_BINARY_DIR}/changelog.Debian.gz)
+ulpx_compressed(${PROJECT_SOURCE_DIR}/docs/ulpexplore.1 ${ULPX_MANPAGE_GZ})
+ulpx_compressed(${PROJECT_SOURCE_DIR}/packaging/changelog ${ULPX_CHANGELOG_GZ})
+add_custom_target(ulpx_compressed_docs ALL DEPENDS ${ULPX_MANPAGE_GZ} ${ULPX_CHANGELOG_GZ})
+# Built with the program, so that an install after building the program
+# alone finds every file it copies.
+add_dependencies(ulpexplore ulpx_compressed_docs)
 
 install(TARGETS ulpexplore RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${ULPX_MANPAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${ULPX_CHANGELOG_GZ}
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The picture program beside it, with its own manual page, compressed alike.
+# The package's version is the project's with a Debian revision, and the
+# changelog's newest entry must name exactly that version.
+set(ULPX_DEBIAN_REVISION 1)
+set(ULPX_PACKAGE_VERSION ${PROJECT_VERSION}-${ULPX_DEBIAN_REVISION})
+file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog ULPX_CHANGELOG_TOP LIMIT_COUNT 1)
+if(NOT ULPX_CHANGELOG_TOP MATCHES "^ulpexplore \\(${ULPX_PACKAGE_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/changelog starts with \"${ULPX_CHANGELOG_TOP}\"; "
+                      "its newest entry must be for version ${ULPX_PACKAGE_VERSION}")
+endif()
+
+# The picture program beside it, with its own manual page, compressed alike
+# and built with it.
 set(ULPX_PLOT_MANPAGE_GZ ${CMAKE_BINARY_DIR}/ulpexplore-plot.1.gz)
-add_custom_command(OUTPUT ${ULPX_PLOT_MANPAGE_GZ}
-  COMMAND ${ULPX_GZIP} -9n -c ${PROJECT_SOURCE_DIR}/docs/ulpexplore-plot.1 > ${ULPX_PLOT_MANPAGE_GZ}
-  DEPENDS ${PROJECT_SOURCE_DIR}/docs/ulpexplore-plot.1
-  COMMENT "Compressing the picture program's manual page")
+ulpx_compressed(${PROJECT_SOURCE_DIR}/docs/ulpexplore-plot.1 ${ULPX_PLOT_MANPAGE_GZ})
 add_custom_target(ulpx_plot_manpage ALL DEPENDS ${ULPX_PLOT_MANPAGE_GZ})
+add_dependencies(ulpexplore-plot ulpx_plot_manpage)
 install(TARGETS ulpexplore-plot RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${ULPX_PLOT_MANPAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_PACKAGE_NAME ulpexplore)
-set(CPACK_PACKAGE_VENDOR "ulpexplore developers")
-set(CPACK_PACKAGE_CONTACT "ulpexplore developers <ulpexplore@example.invalid>")
+set(CPACK_PACKAGE_VENDOR "The ulpexplore project")
+# The project maintains the package; no person is named.
+set(CPACK_PACKAGE_CONTACT "The ulpexplore project <ulpexplore@example.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${ULPX_DEBIAN_REVISION})
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

@@ -1,6 +1,7 @@
 # GoogleTest for the tests: the installed package when there is one, else
 # its sources (Debian's googletest package puts them in /usr/src/googletest)
-# built inside this build.  Google Benchmark is optional and only installed.
+# built inside this build; without either, a target that fails names the
+# packages.  Google Benchmark is optional and only installed.
 if(ULPX_TESTS)
   find_package(GTest QUIET)
   if(GTest_FOUND)
@@ -18,11 +19,21 @@ if(ULPX_TESTS)
       endif()
     endforeach()
   else()
-    message(FATAL_ERROR
-      "The tests need GoogleTest, and neither an installed GoogleTest nor its sources were found.\n"
+    # The program alone still configures and builds (the README's first
+    # command); building everything, as the test command does, fails with
+    # this message, so that a run without GoogleTest never passes with no
+    # tests at all.
+    string(CONCAT ULPX_GOOGLETEST_MISSING
+      "The tests need GoogleTest, and neither an installed GoogleTest nor its sources were found. "
       "Install the packages libgtest-dev and libgmock-dev, or the package googletest (sources in "
       "/usr/src/googletest), or set ULPX_GOOGLETEST_SOURCE_DIR to a GoogleTest source tree, "
       "or configure with -DULPX_TESTS=OFF to build without tests.")
+    message(WARNING "${ULPX_GOOGLETEST_MISSING}\nThe program builds; the tests do not.")
+    add_custom_target(ulpx_tests_need_googletest ALL
+      COMMAND ${CMAKE_COMMAND} -E echo "${ULPX_GOOGLETEST_MISSING}"
+      COMMAND ${CMAKE_COMMAND} -E false
+      VERBATIM)
+    set(ULPX_TESTS OFF)
   endif()
 endif()
 

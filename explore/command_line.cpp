@@ -1,4 +1,5 @@
-// The usage text and version line, answered before any I/O unit exists.
+// The usage text, the version line and the usage error, answered before
+// any I/O unit exists.
 #include "explore/command_line.h"
 
 #include <cerrno>
@@ -17,6 +18,8 @@ namespace {
 
 // A write error is the same failure as in the dialogue, and gets its status.
 constexpr int writeFailedStatus = textio::message::writeError;
+// A command line that is not understood, as GNU programs answer it.
+constexpr int usageErrorStatus = 2;
 
 int writeToStandardOutput(const char* text) noexcept {
   errno = 0;
@@ -29,11 +32,20 @@ int writeToStandardOutput(const char* text) noexcept {
   return 0;
 }
 
+// One usage line and where to look further.
+constexpr const char* usageErrorText =
+    "Usage: ulpexplore [-h | --help | -V | --version]\n"
+    "Try 'ulpexplore --help'.\n";
+
+bool isOneOf(const char* argument, const char* shortForm, const char* longForm) noexcept {
+  return std::strcmp(argument, shortForm) == 0 || std::strcmp(argument, longForm) == 0;
+}
+
 }  // namespace
 
 const char* usageText() noexcept {
   return "Usage: ulpexplore\n"
-         "       ulpexplore --help | --version\n"
+         "       ulpexplore -h | --help | -V | --version\n"
          "\n"
          "Shows how single-precision (IEEE binary32) numbers are spaced and rounded.\n"
          "For every value of a range typed at the terminal, the results file gets the\n"
@@ -49,13 +61,14 @@ const char* usageText() noexcept {
          "The results file <name>.rez in the current directory is replaced by every\n"
          "run; its lines end with CR LF.  Every number is exact to the digits shown.\n"
          "\n"
-         "Exit status: 0 normal end, a range end of 0, or Ctrl-C; 1 Ctrl-\\; 2 hang-up;\n"
-         "9, 29, 30, 42, 43 the results file could not be opened; 24 end of input;\n"
-         "38 a write failed; 39 a read failed; 47 read-only results file; 59, 64 a\n"
-         "range that is not three numbers; 41, 66, 98 out of memory.\n"
+         "Exit status: 0 normal end, a range end of 0, or Ctrl-C; 1 Ctrl-\\; 2 hang-up\n"
+         "or an argument other than these options; 9, 29, 30, 42, 43 the results file\n"
+         "could not be opened; 24 end of input; 38 a write failed; 39 a read failed;\n"
+         "47 read-only results file; 59, 64 a range that is not three numbers; 41, 66,\n"
+         "98 out of memory.\n"
          "\n"
-         "The program takes no other arguments (any are ignored), reads no\n"
-         "environment variables and has no configuration file.\n"
+         "The program takes no other arguments, reads no environment variables and\n"
+         "has no configuration file.\n"
          "See ulpexplore(1): man ulpexplore\n";
 }
 
@@ -63,9 +76,13 @@ const char* versionText() noexcept { return "ulpexplore " ULPX_VERSION "\n"; }
 
 int answerCommandLine(int argc, const char* const* argv) noexcept {
   if (argc < 2 || argv[1] == nullptr) return -1;
-  if (std::strcmp(argv[1], "--help") == 0) return writeToStandardOutput(usageText());
-  if (std::strcmp(argv[1], "--version") == 0) return writeToStandardOutput(versionText());
-  return -1;
+  const bool alone = argc == 2;
+  if (alone && isOneOf(argv[1], "-h", "--help")) return writeToStandardOutput(usageText());
+  if (alone && isOneOf(argv[1], "-V", "--version")) return writeToStandardOutput(versionText());
+  // Nothing else is understood: the error stream says how to ask for help,
+  // whether or not it can be written.
+  std::fputs(usageErrorText, stderr);
+  return usageErrorStatus;
 }
 
 }  // namespace explore

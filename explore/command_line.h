@@ -1,12 +1,14 @@
-// The two command-line answers of the program: --help and --version.
+// The command-line answers of the program: --help, --version and the
+// usage error for anything else.
 #pragma once
 
 namespace explore {
 
-// When the first argument is --help or --version, writes the usage text or
-// the version line to standard output and returns the exit status (0, or 38
-// when standard output cannot be written); otherwise returns -1 and the
-// program runs its dialogue, ignoring any other arguments.
+// With no arguments, returns -1: the program runs its dialogue.  With the
+// one argument -h or --help (-V or --version), writes the usage text (the
+// version line) to standard output and returns the exit status: 0, or 38
+// when standard output cannot be written.  Any other arguments write the
+// usage error to the error stream and return 2.
 int answerCommandLine(int argc, const char* const* argv) noexcept;
 
 // The texts themselves, for the tests.

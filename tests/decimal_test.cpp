@@ -6,6 +6,7 @@
 
 // GCC 12 warns about std::function inside libstdc++'s regex when building
 // with the sanitizers; the warning is about library code, not this test.
+// Clang has no such warning and would reject its name.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
@@ -451,7 +452,8 @@ void checkDataSetLine(const std::string& line, const std::string& where, DataSet
 
 TEST(PublicDataSet, EveryLineRoundsLikeTheBinary32Column) {
   const std::filesystem::path folder = ULPX_PARSE_NUMBER_FXX_DIR;
-  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << folder << " is not there";
+  if (!std::filesystem::is_directory(folder))
+    GTEST_SKIP() << "no folder " << folder << " (the CMake cache variable ULPX_PARSE_NUMBER_FXX_DIR names it)";
   DataSetTally tally;
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {

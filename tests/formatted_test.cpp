@@ -16,6 +16,7 @@
 #include "explore/driver.h"
 #include "explore/layouts.h"
 #include "tests/support/output_testing.h"
+#include "tests/support/sanitizers.h"
 #include "textio/formatted.h"
 #include "textio/numedit.h"
 #include "textio/units.h"
@@ -358,9 +359,8 @@ TEST(ResultsUnitFailures, WriteFailureEndsTheStatementWith38) {
 // 66 needs an allocation that fails: the address space is capped in a
 // child, then a record is asked to reach column 2147483647.
 TEST(ResultsUnitFailures, RecordThatCannotGrowGives66) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer reserves more address space than the cap allows";
-#else
+  if (ULPX_UNDER_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the cap allows";
   TempDir dir;
   std::string path = dir / "big.rez";
   ChildResult r = inChild([&] {
@@ -371,7 +371,6 @@ TEST(ResultsUnitFailures, RecordThatCannotGrowGives66) {
   });
   EXPECT_EQ(r.said, "66");
   EXPECT_EQ(readFile(path), "");
-#endif
 }
 
 // --- the program's formats against lines worked out by hand --------------

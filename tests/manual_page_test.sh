@@ -34,5 +34,7 @@ Input file name (NO extension): test
  Input xStart, xEnd (0=stop), xStep: 1 2 0.5
  Another Range? (Y,y / char):n
 48816 of 1000000 values (4.8%), 24.4k values/s, 0:00:39 left
+Usage: ulpexplore [-h | --help | -V | --version]
+Try 'ulpexplore --help'.
 LINES
 exit $status

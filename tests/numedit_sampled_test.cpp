@@ -15,17 +15,11 @@
 // check against one and the same independent computation.
 #include "tools/numedit_oracle.h"
 
+#include "tests/support/sanitizers.h"
+
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)  // GCC
-#define ULPX_NUMEDIT_SANITIZED 1
-#elif defined(__has_feature)  // Clang
-#if __has_feature(address_sanitizer)
-#define ULPX_NUMEDIT_SANITIZED 1
-#endif
-#endif
-
-#ifdef ULPX_NUMEDIT_SANITIZED
+#if ULPX_UNDER_ADDRESS_SANITIZER
 constexpr std::uint64_t defaultSamples = 100'000;
 #else
 constexpr std::uint64_t defaultSamples = 2'000'000;

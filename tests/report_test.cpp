@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/sanitizers.h"
+
 namespace {
 
 using textio::ReportBuffer;
@@ -148,15 +150,20 @@ TEST(Traceback, OwnImageAddressesResolveWithAddr2line) {
   auto buffer = std::make_unique<ReportBuffer>();
   textio::appendTraceback(*buffer);
   std::vector<std::string> lines = splitLines(buffer->view());
-  std::string firstOwn;
-  for (std::size_t i = 1; i < lines.size() && firstOwn.empty(); ++i)
-    if (lines[i].substr(0, 17) == (imageName + std::string(17, ' ')).substr(0, 17))
-      firstOwn = lines[i];
-  ASSERT_FALSE(firstOwn.empty()) << "no frame of " << imageName << " in\n" << buffer->view();
-  const std::string address = firstOwn.substr(19, firstOwn.find(' ', 19) - 19);
-  const std::string resolved = runCommand("addr2line -f -e '" + image + "' 0x" + address);
-  // The innermost frame of our image is the walk's caller.
-  EXPECT_NE(resolved.find("appendTraceback"), std::string::npos) << resolved;
+  std::vector<std::string> ownRoutines;
+  for (std::size_t i = 1; i < lines.size() && ownRoutines.size() < 2; ++i) {
+    if (lines[i].substr(0, 17) != (imageName + std::string(17, ' ')).substr(0, 17)) continue;
+    const std::string address = lines[i].substr(19, lines[i].find(' ', 19) - 19);
+    ownRoutines.push_back(runCommand("addr2line -f -e '" + image + "' 0x" + address));
+  }
+  ASSERT_FALSE(ownRoutines.empty()) << "no frame of " << imageName << " in\n" << buffer->view();
+  // The innermost frame of our image is the walk's caller.  A sanitizer
+  // runtime linked into the image (as Clang links it) adds its interceptor
+  // of backtrace() as a frame of the image just inside it.
+  const bool interceptorFirst = ownRoutines[0].rfind("backtrace\n", 0) == 0 && ownRoutines.size() > 1 &&
+                                ULPX_UNDER_ADDRESS_SANITIZER;
+  const std::string& walkCaller = ownRoutines[interceptorFirst ? 1 : 0];
+  EXPECT_NE(walkCaller.find("appendTraceback"), std::string::npos) << walkCaller;
 }
 
 }  // namespace

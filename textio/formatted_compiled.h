@@ -165,9 +165,9 @@ using ItemOf = std::conditional_t<std::is_arithmetic_v<T>, T, std::string_view>;
 // as an item must be such a literal: its text is all but its final NUL.
 template <std::size_t N>
 struct FixedText {
-  // A constructor rather than an aggregate: std::tuple builds its elements
-  // with parentheses, which Clang 14 does not take for an aggregate.
-  constexpr FixedText(const char* text) noexcept : chars(text) {}
+  // From the literal itself (N characters and the NUL), so that std::tuple
+  // can hold one built from the item.
+  constexpr FixedText(const char (&text)[N + 1]) noexcept : chars(text) {}
   const char* chars;
 };
 

@@ -89,7 +89,7 @@ using Wide6 = WideUint<6>;  // 10^46 * 2^149 < 2^303
 // Returns a * 10^p10 * 2^p2 for non-negative p10 and p2.
 constexpr Wide6 scaled(std::uint64_t a, int p10, int p2) {
   Wide6 v = Wide6::of(a);
-  for (int i = 0; i < p10; ++i) v.multiply(10);
+  v.multiplyByPowerOfTen(p10);
   v.shiftLeft(p2);
   return v;
 }
@@ -103,18 +103,42 @@ constexpr int compareWithPowerOfTen(std::uint64_t a, int binaryExponent, int j) 
   return sign(compare(left, right));
 }
 
+// Returns v / (10^p10 * 2^p2) rounded up, for non-negative p10 and p2.
+// Dividing by the factors one after another gives the same floor, and the
+// quotient is exact only when every step leaves no remainder.
+constexpr Wide6 quotientRoundedUp(Wide6 v, int p10, int p2) {
+  constexpr std::uint64_t tenToThe19 = 10'000'000'000'000'000'000u;
+  bool exact = v.lowBitsZero(p2);
+  v.shiftRight(p2);
+  for (; p10 > 0; p10 -= 19) {
+    std::uint64_t divisor = tenToThe19;
+    if (p10 < 19) {
+      divisor = 1;
+      for (int i = 0; i < p10; ++i) divisor *= 10;
+    }
+    exact = v.divide(divisor) == 0 && exact;
+  }
+  if (!exact) v.multiplyAdd(1, 1);
+  return v;
+}
+
+// The least M with M * 2^(E-23) >= 10^u, that is 10^u / 2^(E-23) rounded
+// up, or 2^24 when no M of the binade reaches 10^u.  One exact division,
+// where a search over the bits of M would cost 24 comparisons, keeps the
+// whole table within every compiler's budget for constant evaluation.
+constexpr std::uint32_t thresholdOf(int binaryExponent, int u) {
+  const int s = binaryExponent - 23;
+  const Wide6 least = quotientRoundedUp(scaled(1, u > 0 ? u : 0, s < 0 ? -s : 0), u < 0 ? -u : 0, s > 0 ? s : 0);
+  constexpr std::uint32_t binadeEnd = std::uint32_t{1} << 24;
+  return compare(least, Wide6::of(binadeEnd)) < 0 ? static_cast<std::uint32_t>(least.lowLimb()) : binadeEnd;
+}
+
 constexpr DecimalExponentEntry decimalExponentOf(int binaryExponent) {
   // An estimate of floor(E log10 2) + 1, corrected with exact comparisons.
   int u = ((binaryExponent * 78913) >> 18) + 1;
   while (compareWithPowerOfTen(1, binaryExponent, u - 1) < 0) --u;
   while (compareWithPowerOfTen(1, binaryExponent, u) >= 0) ++u;
-  // The largest M below 2^24 still under 10^u, found bit by bit.
-  std::uint32_t below = 0;
-  for (int bitIndex = 23; bitIndex >= 0; --bitIndex) {
-    const std::uint32_t candidate = below | (std::uint32_t{1} << bitIndex);
-    if (compareWithPowerOfTen(candidate, binaryExponent - 23, u) < 0) below = candidate;
-  }
-  return {static_cast<std::int16_t>(u), below + 1};
+  return {static_cast<std::int16_t>(u), thresholdOf(binaryExponent, u)};
 }
 
 constexpr auto makeDecimalExponentTable() {
