@@ -3,9 +3,6 @@
 // growing buffer, and the test entry points that re-attach the unit.
 #include "textio/console_records.h"
 
-#include <poll.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -22,9 +19,9 @@ InputBufferReallocate bufferReallocate = systemReallocate;
 
 }  // namespace
 
-void ConsoleRecords::attach(int fd, ConsoleReadMode mode) noexcept {
+void ConsoleRecords::attach(platform::Handle handle, ConsoleReadMode mode) noexcept {
   release();
-  fd_ = fd;
+  handle_ = handle;
   mode_ = mode;
 }
 
@@ -72,7 +69,7 @@ void ConsoleRecords::dropConsumed() noexcept {
 
 void ConsoleRecords::resolveMode() noexcept {
   if (mode_ == ConsoleReadMode::automatic)
-    mode_ = ::isatty(fd_) ? ConsoleReadMode::wholeLines : ConsoleReadMode::singleBytes;
+    mode_ = platform::isTerminal(handle_) ? ConsoleReadMode::wholeLines : ConsoleReadMode::singleBytes;
 }
 
 // Appends at least one byte to the buffer, or reports the end of input
@@ -83,38 +80,12 @@ Condition ConsoleRecords::readMore(bool& atEnd, int& endError) noexcept {
   }
   ULPX_ASSERT(filled_ < capacity_, "room for at least one more byte");
   const std::size_t request = mode_ == ConsoleReadMode::singleBytes ? 1 : capacity_ - filled_;
-  for (;;) {
-    const ssize_t got = ::read(fd_, data_ + filled_, request);
-    if (got > 0) {
-      filled_ += static_cast<std::size_t>(got);
-      return {};
-    }
-    if (got == 0) {
-      atEnd = true;
-      return {};
-    }
-    const int error = errno;
-    if (error == EINTR) continue;
-    if (error == EPIPE) {
-      atEnd = true;
-      endError = error;
-      return {};
-    }
-    if (error == EAGAIN || error == EWOULDBLOCK) {
-      // A descriptor left non-blocking by whoever started us: wait for
-      // input as a blocking read would.
-      if (Condition c = waitReadable()) return c;
-      continue;
-    }
-    return inputCondition(message::readError, error);
-  }
-}
-
-Condition ConsoleRecords::waitReadable() const noexcept {
-  pollfd watch{fd_, POLLIN, 0};
-  while (::poll(&watch, 1, -1) < 0) {
-    if (errno != EINTR) return inputCondition(message::readError, errno);
-  }
+  std::size_t got = 0;
+  const platform::ErrorCode error = platform::readSome(handle_, data_ + filled_, request, got);
+  if (error != 0 && !platform::errorEndsInput(error)) return inputCondition(message::readError, error);
+  filled_ += got;
+  atEnd = got == 0;
+  endError = error;
   return {};
 }
 
@@ -137,9 +108,13 @@ ConsoleRecords& consoleRecords() noexcept {
 
 }  // namespace detail
 
-void attachConsoleInput(int fd, ConsoleReadMode mode) noexcept { detail::consoleRecords().attach(fd, mode); }
+void attachConsoleInput(std::intptr_t handle, ConsoleReadMode mode) noexcept {
+  detail::consoleRecords().attach(handle, mode);
+}
 
-void resetConsoleInput() noexcept { attachConsoleInput(STDIN_FILENO, ConsoleReadMode::automatic); }
+void resetConsoleInput() noexcept {
+  attachConsoleInput(platform::standardStream(platform::StandardStream::input), ConsoleReadMode::automatic);
+}
 
 void setInputBufferReallocate(InputBufferReallocate reallocate) noexcept {
   detail::bufferReallocate = reallocate != nullptr ? reallocate : detail::systemReallocate;

@@ -3,13 +3,12 @@
 // console input raises.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <string_view>
 
 #include "textio/condition.h"
 #include "textio/input_testing.h"
+#include "textio/platform/platform.h"
 
 namespace textio::detail {
 
@@ -22,7 +21,7 @@ constexpr Condition inputCondition(message::Number message, int osError = 0) noe
 // of the next line, when the descriptor is not a canonical terminal).
 class ConsoleRecords {
  public:
-  void attach(int fd, ConsoleReadMode mode) noexcept;
+  void attach(platform::Handle handle, ConsoleReadMode mode) noexcept;
   void release() noexcept;
 
   // Discards the current record and reads the next one, without its line
@@ -33,10 +32,9 @@ class ConsoleRecords {
   void dropConsumed() noexcept;
   void resolveMode() noexcept;
   Condition readMore(bool& atEnd, int& endError) noexcept;
-  Condition waitReadable() const noexcept;
   Condition grow() noexcept;
 
-  int fd_ = STDIN_FILENO;
+  platform::Handle handle_ = platform::standardStream(platform::StandardStream::input);
   ConsoleReadMode mode_ = ConsoleReadMode::automatic;
   char* data_ = nullptr;
   std::size_t capacity_ = 0;

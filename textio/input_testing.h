@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace textio {
 
@@ -19,10 +20,10 @@ enum class ConsoleReadMode {
   singleBytes,
 };
 
-// Connects the console input unit to `fd` (standard input at the start of
-// the run) and forgets any buffered input.  The descriptor stays the
-// caller's: it is never closed here.
-void attachConsoleInput(int fd, ConsoleReadMode mode = ConsoleReadMode::automatic) noexcept;
+// Connects the console input unit to the handle (a descriptor on POSIX;
+// standard input at the start of the run) and forgets any buffered input.
+// The handle stays the caller's: it is never closed here.
+void attachConsoleInput(std::intptr_t handle, ConsoleReadMode mode = ConsoleReadMode::automatic) noexcept;
 
 // Back to standard input in automatic mode, with the record buffer released.
 void resetConsoleInput() noexcept;

@@ -38,7 +38,7 @@ Condition openResults(std::string_view name);
 
 // Hands one record to the operating system at once, with CR LF appended
 // unless leaveOpen is set.  Failures: writeToReadOnlyFile (nothing
-// written), writeError with errno (the write or the truncation after the
+// written), writeError with the system's error (the write or the cut after the
 // first record failed).
 Condition putRecord(std::int32_t unit, const char* chars, std::size_t length, bool leaveOpen);
 
