@@ -1,6 +1,7 @@
 // The console control events: what each event does (the report of message
 // 200 with its status, or the end a termination request asks for), and the
 // wait that tells a console closed underneath the program's thread.
+#include "textio/output_unit.h"
 #include "textio/platform/platform.h"
 #include "textio/progress.h"
 #include "textio/report.h"
@@ -45,7 +46,14 @@ int eventStatus(ControlEvent event) noexcept {
   platform::endByTermination();
 }
 
-void onConsoleEvent(platform::ConsoleEvent event, platform::ControlDelivery) {
+// An event delivered on the thread it interrupted finds that thread
+// wherever it was: when it was already ending the run, the event changes
+// nothing; when it was writing a record, that record is given up.
+void onConsoleEvent(platform::ConsoleEvent event, platform::ControlDelivery delivery) {
+  if (delivery == platform::ControlDelivery::interruptedThread) {
+    if (runEndClaimed()) return;
+    abandonRecordInFlight();
+  }
   switch (event) {
     case platform::ConsoleEvent::interrupt:
       reportControlEvent(ControlEvent::interrupt);

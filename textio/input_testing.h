@@ -10,7 +10,8 @@ namespace textio {
 
 // How records are taken from the console input's descriptor.
 enum class ConsoleReadMode {
-  // Whole lines from a terminal, single bytes from anything else.
+  // Whole lines from a terminal, blocks from a regular file, single bytes
+  // from anything else (a pipe, whose bytes cannot be given back).
   automatic,
   // As many bytes as the descriptor gives in one request; bytes that follow
   // a line end are kept for the next record.
@@ -18,6 +19,9 @@ enum class ConsoleReadMode {
   // One byte per request, so that nothing after a record's line end is
   // taken from the descriptor.
   singleBytes,
+  // Blocks from a regular file, its position set back to just after the
+  // record's line end: nothing after it is taken either.
+  fileBlocks,
 };
 
 // Connects the console input unit to the handle (a descriptor on POSIX;

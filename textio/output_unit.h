@@ -62,6 +62,13 @@ inline RecordBuffer* ownRecord(OutputUnit& unit) noexcept {
   return &record;
 }
 
+// For a control event delivered on the program's own thread, which it
+// interrupted: a record that the thread was writing on the results file will
+// never be finished, so the file is cut back to the end of the last record
+// written whole, and closeAllUnits does not wait for it.  Uses only what is
+// safe in a signal handler.
+void abandonRecordInFlight() noexcept;
+
 // Writes the record of the unit's own buffer as finishRecord does (its
 // CR LF, unless it is left open, in the buffer's spare bytes; one system
 // call) and begins the next record.

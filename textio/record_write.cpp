@@ -56,14 +56,25 @@ platform::ErrorCode dropOldContent(OutputUnit& unit, platform::Handle handle) no
   return platform::setEndOfFile(handle, unit.offset);
 }
 
+// A write that failed part way (a full disk, the file-size limit) may have
+// left the start of the record in the file: a results file written at
+// positions is cut back to the end of the last record written whole, which
+// is its start when no record of this run was (no old content stays).
+void cutBackToLastRecord(OutputUnit& unit, platform::Handle handle) noexcept {
+  if (unit.positioned) platform::setEndOfFile(handle, unit.offset);
+}
+
 // Writes the terminated record on the connected unit.
 Condition deliver(OutputUnit& unit, std::size_t length) noexcept {
   const platform::Handle handle = unit.handle.load();
   if (handle == platform::noHandle) return {message::writeError, unit.number, platform::notConnectedError()};
   if (unit.readOnly) return {message::writeToReadOnlyFile, unit.number, 0};
   platform::ErrorCode error = transmit(unit, handle, unit.buffer.data, length);
-  if (error == 0) error = dropOldContent(unit, handle);
-  if (error != 0) return {message::writeError, unit.number, error};
+  if (error != 0) {
+    cutBackToLastRecord(unit, handle);
+    return {message::writeError, unit.number, error};
+  }
+  if (platform::ErrorCode cut = dropOldContent(unit, handle)) return {message::writeError, unit.number, cut};
   return {};
 }
 

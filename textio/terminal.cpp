@@ -71,12 +71,15 @@ bool keyPending() {
   return console != platform::noHandle && platform::consoleKeyPending(console);
 }
 
-void waitForKey() {
+KeyWaitEnd waitForKey() {
   const platform::Handle console = consoleDevice();
-  if (console == platform::noHandle) return;
-  if (!enterKeyMode(console)) return;  // modes unreadable, or the run is ending
-  platform::awaitKey(console);
+  if (console == platform::noHandle) return KeyWaitEnd::noConsole;
+  // Modes that cannot be read: no key mode, and no wait (as without a
+  // terminal).  A run ending meanwhile on another thread ends the process.
+  if (!enterKeyMode(console)) return KeyWaitEnd::noConsole;
+  const platform::ConsoleWait outcome = platform::awaitKey(console);
   restoreConsole();
+  return outcome == platform::ConsoleWait::closed ? KeyWaitEnd::consoleClosed : KeyWaitEnd::keyPending;
 }
 
 }  // namespace textio

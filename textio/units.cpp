@@ -30,6 +30,13 @@ RecordBuffer* recordBuffer(std::int32_t unit) noexcept {
   return target != nullptr ? ownRecord(*target) : nullptr;
 }
 
+void abandonRecordInFlight() noexcept {
+  if (!resultsFile.writing.load()) return;
+  const platform::Handle handle = resultsFile.handle.load();
+  if (handle != platform::noHandle && resultsFile.positioned) platform::setEndOfFile(handle, resultsFile.offset);
+  resultsFile.writing.store(false);
+}
+
 void closeAllUnits() noexcept {
   // The first thread to close the units is the one that ends the process;
   // a second thread arriving here (the program's thread meeting an error

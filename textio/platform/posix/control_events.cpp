@@ -1,6 +1,9 @@
 // Console control events on POSIX: the interrupt, quit, hang-up and
-// termination signals, received by a thread of their own with sigwait(2).
+// termination signals, received by a thread of their own with sigwait(2),
+// or, when no thread can be made, by a signal handler on the thread they
+// interrupt.
 #include <csignal>
+#include <cstddef>
 
 #include <pthread.h>
 #include <unistd.h>
@@ -12,34 +15,27 @@ namespace {
 
 ControlHandler eventHandler = nullptr;
 
+constexpr int controlSignalNumbers[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM};
+
 sigset_t controlSignals() noexcept {
   sigset_t set;
   sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGQUIT);
-  sigaddset(&set, SIGHUP);
-  sigaddset(&set, SIGTERM);
+  for (int number : controlSignalNumbers) sigaddset(&set, number);
   return set;
 }
 
 // The event a control signal stands for: Ctrl-C, Ctrl-\ (the break key),
 // the terminal hung up, or `kill`.
-bool eventOf(int signalNumber, ConsoleEvent& event) noexcept {
+ConsoleEvent eventOf(int signalNumber) noexcept {
   switch (signalNumber) {
     case SIGINT:
-      event = ConsoleEvent::interrupt;
-      return true;
+      return ConsoleEvent::interrupt;
     case SIGQUIT:
-      event = ConsoleEvent::breakKey;
-      return true;
+      return ConsoleEvent::breakKey;
     case SIGHUP:
-      event = ConsoleEvent::windowClose;
-      return true;
-    case SIGTERM:
-      event = ConsoleEvent::termination;
-      return true;
+      return ConsoleEvent::windowClose;
     default:
-      return false;
+      return ConsoleEvent::termination;
   }
 }
 
@@ -47,10 +43,43 @@ void* receiveControlSignals(void*) {
   const sigset_t set = controlSignals();
   for (;;) {
     int signalNumber = 0;
-    ConsoleEvent event;
-    if (sigwait(&set, &signalNumber) == 0 && eventOf(signalNumber, event))
-      eventHandler(event, ControlDelivery::ownThread);
+    if (sigwait(&set, &signalNumber) == 0) eventHandler(eventOf(signalNumber), ControlDelivery::ownThread);
   }
+}
+
+// The receiving thread's stack, a part of the program's own memory: the
+// thread needs no mapping of its own, so neither a limit on the address
+// space nor a huge stack limit (which the threads library would take as
+// the size of a new thread's stack) can keep it from being made.  The
+// report it writes needs about 20 KiB; the sanitizers' frames are larger.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr std::size_t receiverStackBytes = 512 * 1024;
+#else
+constexpr std::size_t receiverStackBytes = 64 * 1024;
+#endif
+alignas(64) char receiverStack[receiverStackBytes];
+
+bool startReceiver() noexcept {
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return false;
+  bool started = pthread_attr_setstack(&attributes, receiverStack, sizeof receiverStack) == 0 &&
+                 pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED) == 0;
+  pthread_t thread;
+  started = started && pthread_create(&thread, &attributes, receiveControlSignals, nullptr) == 0;
+  pthread_attr_destroy(&attributes);
+  return started;
+}
+
+void onControlSignal(int signalNumber) { eventHandler(eventOf(signalNumber), ControlDelivery::interruptedThread); }
+
+// No thread could be made (a limit on the user's processes): the signals
+// are handled where they arrive, each with the others blocked meanwhile.
+void handleWhereTheyArrive() noexcept {
+  struct sigaction action {};
+  action.sa_handler = onControlSignal;
+  action.sa_mask = controlSignals();
+  action.sa_flags = SA_RESTART;
+  for (int number : controlSignalNumbers) sigaction(number, &action, nullptr);
 }
 
 }  // namespace
@@ -59,9 +88,10 @@ ControlDelivery startControlEvents(ControlHandler handler) noexcept {
   eventHandler = handler;
   const sigset_t set = controlSignals();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
-  pthread_t thread;
-  if (pthread_create(&thread, nullptr, receiveControlSignals, nullptr) == 0) pthread_detach(thread);
-  return ControlDelivery::ownThread;
+  if (startReceiver()) return ControlDelivery::ownThread;
+  handleWhereTheyArrive();
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  return ControlDelivery::interruptedThread;
 }
 
 bool closeEventPending() noexcept {
@@ -70,6 +100,7 @@ bool closeEventPending() noexcept {
 }
 
 void endByTermination() noexcept {
+  // Safe in a signal handler too: every call here is.
   signal(SIGTERM, SIG_DFL);
   sigset_t term;
   sigemptyset(&term);

@@ -22,8 +22,11 @@ const char* errorText(ErrorCode error) noexcept {
 
 void prepareProcess() noexcept {
   // A console output that is a pipe whose reader has gone must give its
-  // write error (EPIPE) rather than kill the run without a word.
+  // write error (EPIPE) rather than kill the run without a word; a results
+  // file that reaches the file-size limit likewise (EFBIG), so that the
+  // file can be cut back to its last whole record and the failure reported.
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 void exitProcess(int status) noexcept { _exit(status); }
