@@ -231,7 +231,13 @@ class DrainedPipe {
     if (reader_.joinable()) reader_.join();
     close(ends_[0]);
   }
-  int writingEnd() const { return ends_[1]; }
+  // Makes a drained pipe; the writing end for the program, the only one.
+  static int open(std::unique_ptr<DrainedPipe>& pipe) {
+    pipe = std::make_unique<DrainedPipe>();
+    const int writer = dup(pipe->ends_[1]);
+    pipe->closeWritingEnd();
+    return writer;
+  }
   void closeWritingEnd() {
     if (ends_[1] >= 0) close(ends_[1]);
     ends_[1] = -1;
@@ -269,17 +275,13 @@ RunResult runProgram(const std::string& dir, const std::string& input, const Run
     outFd = open(options.outputPath.c_str(), O_WRONLY);
     if (outFd < 0) throw std::runtime_error("cannot open " + options.outputPath);
   } else if (options.streamsThroughPipes) {
-    outPipe = std::make_unique<DrainedPipe>();
-    outFd = dup(outPipe->writingEnd());
-    outPipe->closeWritingEnd();
+    outFd = DrainedPipe::open(outPipe);
   } else {
     outFd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   }
   int errFd = -1;
   if (options.streamsThroughPipes) {
-    errPipe = std::make_unique<DrainedPipe>();
-    errFd = dup(errPipe->writingEnd());
-    errPipe->closeWritingEnd();
+    errFd = DrainedPipe::open(errPipe);
   } else {
     errFd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   }
