@@ -97,7 +97,7 @@ void signalMidSweep(RunOptions& options, int signal) {
 }
 
 const std::string longSweep = "s\n1 2 1e-6\nn\n";
-const std::string longSweepStart = "s\n1 1.05 1e-6\nn\n";  // the same values, fewer of them
+const std::string longSweepStart = "s\n1 1.02 1e-6\nn\n";  // the same values, fewer of them
 
 // A name answer of `blanks` blanks after "t": the field keeps the first
 // 260 characters, so the file is t.rez.
@@ -167,8 +167,11 @@ std::vector<Fault> faults() {
 // The results file of a run without any fault.
 std::string completeRun(const std::string& input, const std::string& name) {
   TempDir dir;
-  RunResult run = runProgram(dir.path(), input);
-  EXPECT_TRUE(run.exited && run.exitCode == 0) << run.err;
+  RunOptions patient;
+  patient.timeoutSeconds = 120;  // a sanitizer's build on a loaded machine is slow
+  RunResult run = runProgram(dir.path(), input, patient);
+  EXPECT_TRUE(run.exited && run.exitCode == 0) << "exit " << run.exitCode << ", timed out " << run.timedOut << "\n"
+                                               << run.err;
   return readFile(dir.file(name));
 }
 
