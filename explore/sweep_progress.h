@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "textio/fixed_text.h"
+#include "textio/bounded_text.h"
 
 namespace explore {
 
@@ -30,7 +30,7 @@ class ProgressText {
   void appendRate(std::int64_t perSecond) noexcept;
   void appendTimeLeft(std::int64_t left, std::int64_t done, std::int64_t elapsed) noexcept;
 
-  textio::FixedText<128> text_;
+  textio::BoundedText<128> text_;
 };
 
 // When the line is (re)drawn: not before a second has passed since the sweep

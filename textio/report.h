@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "textio/condition.h"
-#include "textio/fixed_text.h"
+#include "textio/bounded_text.h"
 
 namespace textio {
 
@@ -21,7 +21,7 @@ inline constexpr std::size_t reportBufferSize = 16384;
 // The text of a report, at most reportBufferSize bytes; whatever does not
 // fit is dropped.  No allocation, no locale, no stdio: usable from any
 // thread at any moment.
-class ReportBuffer : public FixedText<reportBufferSize> {
+class ReportBuffer : public BoundedText<reportBufferSize> {
  public:
   // At least `minDigits` (at most 2 * sizeof value) upper-case hexadecimal
   // digits.

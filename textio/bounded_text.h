@@ -12,7 +12,7 @@
 namespace textio {
 
 template <std::size_t Capacity>
-class FixedText {
+class BoundedText {
  public:
   void append(std::string_view text) noexcept {
     const std::size_t room = Capacity - length_;
