@@ -21,7 +21,7 @@ inline constexpr std::size_t maxNameLength = 256;
 // Records are written by the program's thread alone, so a flag serves where
 // a count of writers would be needed otherwise.
 struct OutputUnit {
-  OutputUnit(std::int32_t number, platform::Handle handle) noexcept : number(number), handle(handle) {}
+  OutputUnit(std::int32_t unitNumber, platform::Handle connected) noexcept : number(unitNumber), handle(connected) {}
   std::int32_t number;
   std::atomic<platform::Handle> handle;
   std::atomic<bool> writing{false};
