@@ -9,7 +9,7 @@
 #include "explore/arith.h"
 #include "explore/layouts.h"
 #include "explore/probe.h"
-#include "textio/progress.h"
+#include "explore/sweep_progress.h"
 #include "textio/report.h"
 #include "textio/units.h"
 
@@ -97,7 +97,7 @@ void sweep(float xStart, float xStep, std::int32_t count) {
   const float step = xStep;
   float prevUlp = 0.0f;
   float x = xStart;
-  textio::SweepProgress progress(count);
+  SweepProgress progress(count);
   for (std::int32_t i = 0; i < count; ++i) {
     const std::int32_t exponentOfX = exponent(x);
     const float ulpOfX = ulp(exponentOfX);
@@ -161,7 +161,10 @@ void runDialogue() {
   require(writePressAnyKey());
   // The wait blocks until a key is pending on the terminal; without a
   // terminal no key can ever come, so it returns at once and the run ends.
-  textio::waitForKey();
+  // A terminal closed during the wait is the window-close event, as it is
+  // anywhere else in the run.
+  if (textio::waitForKey() == textio::KeyWaitEnd::consoleClosed)
+    textio::reportConsoleEvent(textio::ConsoleEvent::windowClose);
 }
 
 std::int32_t exponentFieldWidth() noexcept { return expDigits; }

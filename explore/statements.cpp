@@ -24,14 +24,12 @@ constexpr std::int32_t results = textio::resultsUnit;
 using textio::compiledWrite;
 
 // The texts of one probe: its definition, its line's label, its verdicts.
-// The texts of the compiled layouts keep their lengths in their types, so
-// that each is copied with a constant length.
 struct ProbeTexts {
   std::string_view definition;
-  const char (&label)[4];
-  const char (&equal)[6];
-  const char (&greater)[6];
-  const char (&greaterDifference)[8];
+  std::string_view label;
+  std::string_view equal;
+  std::string_view greater;
+  std::string_view greaterDifference;
   std::string_view less;
   std::string_view lessDifference;
 };
@@ -108,7 +106,7 @@ Condition writeProbeLine(Probe probe, float value, float fractionOfValue) {
 // x1's verdicts stop at a colon; x2's at their second text.  x3 says that
 // it is greater as x1 does and that it is equal as x2 does.
 Condition writeEqualVerdict(Probe probe) {
-  const auto& verdict = textsOf(probe).equal;
+  const std::string_view verdict = textsOf(probe).equal;
   if (probe == Probe::x1) return compiledWrite<layouts::verdictWithColon>(results, verdict);
   return compiledWrite<layouts::verdictWithoutColon>(results, verdict);
 }

@@ -16,7 +16,6 @@
 #include "explore/driver.h"
 #include "explore/layouts.h"
 #include "tests/support/output_testing.h"
-#include "tests/support/sanitizers.h"
 #include "textio/formatted.h"
 #include "textio/numedit.h"
 #include "textio/units.h"
@@ -359,8 +358,9 @@ TEST(ResultsUnitFailures, WriteFailureEndsTheStatementWith38) {
 // 66 needs an allocation that fails: the address space is capped in a
 // child, then a record is asked to reach column 2147483647.
 TEST(ResultsUnitFailures, RecordThatCannotGrowGives66) {
-  if (ULPX_UNDER_ADDRESS_SANITIZER)
-    GTEST_SKIP() << "AddressSanitizer reserves more address space than the cap allows";
+#if defined(ULPX_SANITIZED)
+  GTEST_SKIP() << "a sanitizer reserves more address space than the cap allows";
+#endif
   TempDir dir;
   std::string path = dir / "big.rez";
   ChildResult r = inChild([&] {
