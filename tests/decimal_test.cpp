@@ -32,9 +32,7 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
+#include "tests/support/flush_mode.h"
 
 namespace {
 
@@ -603,38 +601,23 @@ TEST_F(RandomTokens, ArbitraryBytesFollowTheGrammar) {
 
 namespace {
 
-#if defined(__SSE2__)
-// Sets flush-to-zero and denormals-are-zero for its lifetime.
-class FlushToZeroMode {
- public:
-  FlushToZeroMode() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | flushToZero | denormalsAreZero); }
-  ~FlushToZeroMode() { _mm_setcsr(saved_); }
-  FlushToZeroMode(const FlushToZeroMode&) = delete;
-  FlushToZeroMode& operator=(const FlushToZeroMode&) = delete;
-
- private:
-  static constexpr unsigned flushToZero = 0x8000;
-  static constexpr unsigned denormalsAreZero = 0x0040;
-  unsigned saved_;
-};
-#endif
-
 // The program runs with subnormal results flushed to zero; a converted
 // subnormal must keep its value all the same.
 TEST(ProcessorModes, SubnormalResultsSurviveFlushToZero) {
-#if defined(__SSE2__)
+#if defined(ULPX_TEST_HAS_FLUSH_MODE)
   const char* const tokens[] = {"1.4e-45", "-1e-40", "1.1754942e-38", "1e-38", "7.006492321624086e-46",
                                 "3e-45", "-1.17549435e-38"};
   std::vector<std::optional<std::uint32_t>> expected;
   for (const char* token : tokens) expected.push_back(strtofBits(token));
   std::vector<std::optional<std::uint32_t>> actual;
   {
-    const FlushToZeroMode mode;
+    const flushmode::FlushToZeroMode mode;
+    ASSERT_TRUE(flushmode::FlushToZeroMode::active());
     for (const char* token : tokens) actual.push_back(bitsOf(token));
   }
   for (std::size_t i = 0; i < std::size(tokens); ++i) EXPECT_EQ(actual[i], expected[i]) << tokens[i];
 #else
-  GTEST_SKIP() << "no SSE control register on this processor";
+  GTEST_SKIP() << "no flush mode of this processor is known to the test";
 #endif
 }
 

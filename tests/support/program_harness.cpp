@@ -13,6 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace program {
 
@@ -60,6 +61,24 @@ std::string reportLine(const std::string& err) {
   return {};
 }
 
+std::vector<std::string> programCommand(const std::vector<std::string>& arguments) {
+  std::vector<std::string> words
+#ifdef ULPX_PROGRAM_LAUNCHER
+      {ULPX_PROGRAM_LAUNCHER}
+#endif
+  ;
+  words.push_back(ULPX_PROGRAM);
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  return words;
+}
+
+void execWords(std::vector<std::string> words) {
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+}
+
 namespace {
 
 [[noreturn]] void execChild(const std::string& dir, const std::string& inputPath, int outFd,
@@ -71,13 +90,10 @@ namespace {
   dup2(outFd, 1);
   dup2(err, 2);
   std::vector<std::string> words;
-  if (options.asNobody) words = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-  words.push_back(ULPX_PROGRAM);
-  words.insert(words.end(), options.arguments.begin(), options.arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  execv(options.asNobody ? "/usr/bin/setpriv" : ULPX_PROGRAM, argv.data());
+  if (options.asNobody)
+    words = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  for (std::string& word : programCommand(options.arguments)) words.push_back(std::move(word));
+  execWords(std::move(words));
   _exit(251);
 }
 

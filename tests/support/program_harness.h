@@ -43,6 +43,14 @@ struct RunResult {
   bool timedOut = false;
 };
 
+// The words that start the program with `arguments`: the program itself,
+// or, in a cross build, the emulator that runs it and then the program.
+std::vector<std::string> programCommand(const std::vector<std::string>& arguments = {});
+
+// Replaces the calling process (a child made for the purpose) by the command
+// `words`, the first word looked up on PATH; returns only when that fails.
+void execWords(std::vector<std::string> words);
+
 // Runs the program in `dir` with `input` as its standard input.
 RunResult runProgram(const std::string& dir, const std::string& input, const RunOptions& options = {});
 
