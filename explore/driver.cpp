@@ -161,7 +161,10 @@ void runDialogue() {
   require(writePressAnyKey());
   // The wait blocks until a key is pending on the terminal; without a
   // terminal no key can ever come, so it returns at once and the run ends.
-  textio::waitForKey();
+  // A terminal closed during the wait is the window-close event, as it is
+  // anywhere else in the run.
+  if (textio::waitForKey() == textio::KeyWaitEnd::consoleClosed)
+    textio::reportControlEvent(textio::ControlEvent::windowClose);
 }
 
 std::int32_t exponentFieldWidth() noexcept { return expDigits; }

@@ -296,18 +296,21 @@ void* limitedReallocate(void* block, std::size_t size) noexcept {
   return size > allocationLimit ? nullptr : std::realloc(block, size);
 }
 
+// A list-directed read needs its whole line and fails for want of memory;
+// a character read keeps only its field, so a line far longer than the
+// memory there is reads as well as a short one.
 TEST(RecordSource, OutOfMemoryForALongerLine) {
   allocationLimit = 4096;
   textio::setInputBufferReallocate(limitedReallocate);
   {
     const std::string fits = patternLine(4000);
-    ConsoleFeed feed(fits + "\n" + patternLine(5000) + "\n");
+    const std::string longer = patternLine(50000);
+    ConsoleFeed feed(fits + "\n" + longer + "\nnext\n");
     EXPECT_EQ(readField(260, 260), fits.substr(0, 260));
     Condition c;
-    readField(260, 260, c);
-    EXPECT_EQ(c.message, 98);
-    EXPECT_EQ(c.unit, -4);
-    EXPECT_EQ(c.osError, 0);
+    EXPECT_EQ(readField(260, 260, c), longer.substr(0, 260));
+    EXPECT_EQ(c.message, 0);
+    EXPECT_EQ(readField(260, 260), "next" + std::string(256, ' '));
   }
   {
     ConsoleFeed feed(std::string(5000, ' ') + "1 2 3\n");

@@ -1,30 +1,24 @@
 // The one place where a failed precondition check ends the process.
 #include "textio/check.h"
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "textio/numedit_digits.h"
+#include "textio/platform/platform.h"
 
 namespace textio::detail {
 
 namespace {
 void writeText(const char* text) noexcept {
-  std::size_t length = std::strlen(text);
-  while (length != 0) {
-    ssize_t written = ::write(2, text, length);
-    if (written <= 0) return;
-    text += written;
-    length -= static_cast<std::size_t>(written);
-  }
+  platform::writeStream(platform::standardStream(platform::StandardStream::error), text, std::strlen(text));
 }
 }  // namespace
 
-// Written with write(2) alone: a check may fail on any thread, inside the
-// record layer itself, where stdio or the report path is not safe to use.
+// Written by the platform's plain write alone: a check may fail on any
+// thread, inside the record layer itself, where stdio or the report path is
+// not safe to use.
 void failCheck(const char* file, int line, const char* contract) noexcept {
   const auto number = static_cast<std::uint64_t>(line > 0 ? line : 0);
   const int count = decimalDigitCount(number);

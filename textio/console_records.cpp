@@ -3,9 +3,6 @@
 // growing buffer, and the test entry points that re-attach the unit.
 #include "textio/console_records.h"
 
-#include <poll.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -22,9 +19,9 @@ InputBufferReallocate bufferReallocate = systemReallocate;
 
 }  // namespace
 
-void ConsoleRecords::attach(int fd, ConsoleReadMode mode) noexcept {
+void ConsoleRecords::attach(platform::Handle handle, ConsoleReadMode mode) noexcept {
   release();
-  fd_ = fd;
+  handle_ = handle;
   mode_ = mode;
 }
 
@@ -34,9 +31,13 @@ void ConsoleRecords::release() noexcept {
   capacity_ = filled_ = consumed_ = 0;
 }
 
-Condition ConsoleRecords::nextRecord(std::string_view& record) noexcept {
+Condition ConsoleRecords::nextRecord(std::string_view& record, std::size_t keep) noexcept {
   dropConsumed();
   resolveMode();
+  // One character more than kept is held, so that a CR before the line end
+  // of a record that fits is recognised and dropped.
+  const std::size_t held = keep < wholeRecord ? keep + 1 : wholeRecord;
+  bool cut = false;  // characters beyond `held` were dropped
   std::size_t scanned = 0;
   std::size_t end = 0;
   for (;;) {
@@ -44,7 +45,13 @@ Condition ConsoleRecords::nextRecord(std::string_view& record) noexcept {
     if (lf != nullptr) {
       end = static_cast<std::size_t>(static_cast<const char*>(lf) - data_);
       consumed_ = end + 1;
+      if (Condition c = giveBackWhatFollows()) return c;
       break;
+    }
+    // Everything held belongs to this record: what lies beyond `held` goes.
+    if (filled_ > held) {
+      filled_ = held;
+      cut = true;
     }
     scanned = filled_;
     bool atEnd = false;
@@ -57,8 +64,19 @@ Condition ConsoleRecords::nextRecord(std::string_view& record) noexcept {
       break;
     }
   }
-  if (end > 0 && data_[end - 1] == '\r') --end;
-  record = std::string_view(data_, end);
+  if (!cut && end > 0 && data_[end - 1] == '\r') --end;
+  record = std::string_view(data_, end < keep ? end : keep);
+  return {};
+}
+
+// In block mode, the bytes read beyond the record's line end are given back
+// to the file, whose position is then just after it: later input stays
+// unread, for whoever reads the file next.
+Condition ConsoleRecords::giveBackWhatFollows() noexcept {
+  if (mode_ != ConsoleReadMode::fileBlocks || filled_ == consumed_) return {};
+  if (platform::ErrorCode error = platform::stepBack(handle_, filled_ - consumed_))
+    return inputCondition(message::readError, error);
+  filled_ = consumed_;
   return {};
 }
 
@@ -71,8 +89,18 @@ void ConsoleRecords::dropConsumed() noexcept {
 }
 
 void ConsoleRecords::resolveMode() noexcept {
-  if (mode_ == ConsoleReadMode::automatic)
-    mode_ = ::isatty(fd_) ? ConsoleReadMode::wholeLines : ConsoleReadMode::singleBytes;
+  if (mode_ != ConsoleReadMode::automatic) return;
+  switch (platform::inputKind(handle_)) {
+    case platform::InputKind::terminal:
+      mode_ = ConsoleReadMode::wholeLines;
+      break;
+    case platform::InputKind::regularFile:
+      mode_ = ConsoleReadMode::fileBlocks;
+      break;
+    case platform::InputKind::other:
+      mode_ = ConsoleReadMode::singleBytes;
+      break;
+  }
 }
 
 // Appends at least one byte to the buffer, or reports the end of input
@@ -81,41 +109,28 @@ Condition ConsoleRecords::readMore(bool& atEnd, int& endError) noexcept {
   if (filled_ == capacity_) {
     if (Condition c = grow()) return c;
   }
+  if (mode_ == ConsoleReadMode::fileBlocks) growToABlock();
   ULPX_ASSERT(filled_ < capacity_, "room for at least one more byte");
   const std::size_t request = mode_ == ConsoleReadMode::singleBytes ? 1 : capacity_ - filled_;
-  for (;;) {
-    const ssize_t got = ::read(fd_, data_ + filled_, request);
-    if (got > 0) {
-      filled_ += static_cast<std::size_t>(got);
-      return {};
-    }
-    if (got == 0) {
-      atEnd = true;
-      return {};
-    }
-    const int error = errno;
-    if (error == EINTR) continue;
-    if (error == EPIPE) {
-      atEnd = true;
-      endError = error;
-      return {};
-    }
-    if (error == EAGAIN || error == EWOULDBLOCK) {
-      // A descriptor left non-blocking by whoever started us: wait for
-      // input as a blocking read would.
-      if (Condition c = waitReadable()) return c;
-      continue;
-    }
-    return inputCondition(message::readError, error);
-  }
+  std::size_t got = 0;
+  const platform::ErrorCode error = platform::readSome(handle_, data_ + filled_, request, got);
+  if (error != 0 && !platform::errorEndsInput(error)) return inputCondition(message::readError, error);
+  filled_ += got;
+  atEnd = got == 0;
+  endError = error;
+  return {};
 }
 
-Condition ConsoleRecords::waitReadable() const noexcept {
-  pollfd watch{fd_, POLLIN, 0};
-  while (::poll(&watch, 1, -1) < 0) {
-    if (errno != EINTR) return inputCondition(message::readError, errno);
-  }
-  return {};
+// Block reads from a file are worth a system call when the block is large:
+// a long line then takes few.  Without the memory for it, the reads are
+// smaller, and nothing else changes.
+void ConsoleRecords::growToABlock() noexcept {
+  constexpr std::size_t blockBytes = 64 * 1024;
+  if (capacity_ >= blockBytes) return;
+  void* grown = bufferReallocate(data_, blockBytes);
+  if (grown == nullptr) return;
+  data_ = static_cast<char*>(grown);
+  capacity_ = blockBytes;
 }
 
 // Doubles the buffer; a line has no length limit but the memory there is.
@@ -137,9 +152,13 @@ ConsoleRecords& consoleRecords() noexcept {
 
 }  // namespace detail
 
-void attachConsoleInput(int fd, ConsoleReadMode mode) noexcept { detail::consoleRecords().attach(fd, mode); }
+void attachConsoleInput(std::intptr_t handle, ConsoleReadMode mode) noexcept {
+  detail::consoleRecords().attach(handle, mode);
+}
 
-void resetConsoleInput() noexcept { attachConsoleInput(STDIN_FILENO, ConsoleReadMode::automatic); }
+void resetConsoleInput() noexcept {
+  attachConsoleInput(platform::standardStream(platform::StandardStream::input), ConsoleReadMode::automatic);
+}
 
 void setInputBufferReallocate(InputBufferReallocate reallocate) noexcept {
   detail::bufferReallocate = reallocate != nullptr ? reallocate : detail::systemReallocate;

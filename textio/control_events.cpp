@@ -1,13 +1,8 @@
-// The console control events: the thread that receives the interrupt,
-// quit, hang-up and termination signals, the report of message 200, and
-// the wait that tells a console closed underneath the program's thread.
-#include <pthread.h>
-#include <signal.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <cerrno>
-
+// The console control events: what each event does (the report of message
+// 200 with its status, or the end a termination request asks for), and the
+// wait that tells a console closed underneath the program's thread.
+#include "textio/output_unit.h"
+#include "textio/platform/platform.h"
 #include "textio/progress.h"
 #include "textio/report.h"
 #include "textio/report_internal.h"
@@ -17,23 +12,6 @@
 namespace textio {
 
 namespace {
-
-
-enum class ConsoleState { notTerminal, terminal, hungUp };
-
-// The state of the terminal behind a console descriptor.  A hung-up
-// terminal refuses every request with EIO; a descriptor that is no terminal
-// refuses with ENOTTY.
-ConsoleState consoleState(int fd) noexcept {
-  termios modes;
-  if (tcgetattr(fd, &modes) == 0) return ConsoleState::terminal;
-  return errno == EIO ? ConsoleState::hungUp : ConsoleState::notTerminal;
-}
-
-bool hangUpPending() noexcept {
-  sigset_t pending;
-  return sigpending(&pending) == 0 && sigismember(&pending, SIGHUP) == 1;
-}
 
 const char* eventWord(ControlEvent event) noexcept {
   switch (event) {
@@ -59,49 +37,32 @@ int eventStatus(ControlEvent event) noexcept {
   return 0;
 }
 
-sigset_t controlSignals() noexcept {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGQUIT);
-  sigaddset(&set, SIGHUP);
-  sigaddset(&set, SIGTERM);
-  return set;
-}
-
-// SIGTERM asks the process to go away, not to report: put the terminal
-// back and let the default disposition end the process, so the parent sees
-// death by SIGTERM.
-[[noreturn]] void endByTermination() {
+// A termination request asks the process to go away, not to report: put
+// the terminal back and end as the request asks, so the parent sees it.
+[[noreturn]] void restoreAndTerminate() {
   claimRunEnd();
   eraseProgressLine();
   restoreConsole();
-  signal(SIGTERM, SIG_DFL);
-  sigset_t term;
-  sigemptyset(&term);
-  sigaddset(&term, SIGTERM);
-  pthread_sigmask(SIG_UNBLOCK, &term, nullptr);
-  raise(SIGTERM);
-  _exit(128 + SIGTERM);  // not reached: the default action ends the process
+  platform::endByTermination();
 }
 
-void* controlThread(void*) {
-  const sigset_t set = controlSignals();
-  for (;;) {
-    int signalNumber = 0;
-    if (sigwait(&set, &signalNumber) != 0) continue;
-    switch (signalNumber) {
-      case SIGINT:
-        reportControlEvent(ControlEvent::interrupt);
-      case SIGQUIT:
-        reportControlEvent(ControlEvent::breakKey);
-      case SIGHUP:
-        reportControlEvent(ControlEvent::windowClose);
-      case SIGTERM:
-        endByTermination();
-      default:
-        break;
-    }
+// An event delivered on the thread it interrupted finds that thread
+// wherever it was: when it was already ending the run, the event changes
+// nothing; when it was writing a record, that record is given up.
+void onConsoleEvent(platform::ConsoleEvent event, platform::ControlDelivery delivery) {
+  if (delivery == platform::ControlDelivery::interruptedThread) {
+    if (runEndClaimed()) return;
+    abandonRecordInFlight();
+  }
+  switch (event) {
+    case platform::ConsoleEvent::interrupt:
+      reportControlEvent(ControlEvent::interrupt);
+    case platform::ConsoleEvent::breakKey:
+      reportControlEvent(ControlEvent::breakKey);
+    case platform::ConsoleEvent::windowClose:
+      reportControlEvent(ControlEvent::windowClose);
+    case platform::ConsoleEvent::termination:
+      restoreAndTerminate();
   }
 }
 
@@ -116,17 +77,18 @@ void* controlThread(void*) {
 // the run).
 bool consoleClosedUnderneath(std::int32_t unit) noexcept {
   if (unit != consoleInputUnit && unit != consoleOutputUnit) return false;
-  const int fds[] = {STDIN_FILENO, STDOUT_FILENO};
+  const platform::Handle streams[] = {platform::standardStream(platform::StandardStream::input),
+                                      platform::standardStream(platform::StandardStream::output)};
   bool anyTerminal = false;
   for (int attempt = 0; attempt < 40; ++attempt) {
-    if (hangUpPending() || anotherThreadEndsTheRun()) return true;
-    for (int fd : fds) {
-      ConsoleState state = consoleState(fd);
-      if (state == ConsoleState::hungUp) return true;
-      anyTerminal |= state == ConsoleState::terminal;
+    if (platform::closeEventPending() || anotherThreadEndsTheRun()) return true;
+    for (platform::Handle stream : streams) {
+      const platform::ConsoleState state = platform::consoleState(stream);
+      if (state == platform::ConsoleState::closed) return true;
+      anyTerminal |= state == platform::ConsoleState::terminal;
     }
     if (!anyTerminal) return false;
-    usleep(5000);
+    platform::sleepMilliseconds(5);
   }
   return false;
 }
@@ -141,11 +103,8 @@ void reportControlEvent(ControlEvent event) {
 
 void installConsoleControlHandler() {
   // Load the unwinder now, while allocating is still harmless.
-  loadFrameWalker();
-  const sigset_t set = controlSignals();
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
-  pthread_t thread;
-  if (pthread_create(&thread, nullptr, controlThread, nullptr) == 0) pthread_detach(thread);
+  platform::prepareFrameWalker();
+  platform::startControlEvents(onConsoleEvent);
 }
 
 }  // namespace textio

@@ -13,7 +13,9 @@ namespace textio {
 Condition readCharacter(char* target, std::size_t length, std::size_t width) {
   ULPX_ASSERT(target != nullptr || length == 0, "the target holds `length` characters");
   std::string_view record;
-  if (Condition c = detail::consoleRecords().nextRecord(record)) return c;
+  // The field is the record's first `width` characters: no more is kept,
+  // however long the line.
+  if (Condition c = detail::consoleRecords().nextRecord(record, width)) return c;
   // A field wider than the target gives its rightmost characters.
   const std::size_t skipped = width > length ? width - length : 0;
   const std::size_t taken = std::min(width, length);

@@ -7,28 +7,25 @@
 #include <cstddef>
 #include <cstdint>
 
-#include <sys/types.h>
-
 #include "textio/condition.h"
+#include "textio/platform/platform.h"
 #include "textio/record_buffer.h"
 
 namespace textio {
 
 inline constexpr std::size_t maxNameLength = 256;
-inline constexpr int noDescriptor = -1;
 
-// The state of an output unit.  The descriptor is atomic because the console
+// The state of an output unit.  The handle is atomic because the console
 // control thread may close the results file while the program's thread is
 // writing; `writing` lets the closing thread wait for a record in flight.
 // Records are written by the program's thread alone, so a flag serves where
 // a count of writers would be needed otherwise.
 struct OutputUnit {
-  OutputUnit(std::int32_t number, int fd) noexcept : number(number), fd(fd) {}
+  OutputUnit(std::int32_t number, platform::Handle handle) noexcept : number(number), handle(handle) {}
   std::int32_t number;
-  std::atomic<int> fd;
+  std::atomic<platform::Handle> handle;
   std::atomic<bool> writing{false};
   RecordBuffer buffer;
-  bool recordOpen = false;
   bool truncatePending = false;
   bool readOnly = false;
   // A results file that is a regular file is written at positions that the
@@ -36,7 +33,9 @@ struct OutputUnit {
   // the descriptor's own file position costs the kernel a lock of that
   // position on every record, which a positioned write does without.
   bool positioned = false;
-  off_t offset = 0;  // where the next record goes, when positioned
+  // Where the next record goes, when positioned: the end of the last record
+  // written whole.
+  std::int64_t offset = 0;
   // The results file's name for reports: the bytes are filled in before the
   // length is published, so a report from the other thread sees a whole name.
   char name[maxNameLength + 1] = {};
@@ -62,6 +61,13 @@ inline RecordBuffer* ownRecord(OutputUnit& unit) noexcept {
   if (record.data == nullptr && !allocateRecord(record)) return nullptr;
   return &record;
 }
+
+// For a control event delivered on the program's own thread, which it
+// interrupted: a record that the thread was writing on the results file will
+// never be finished, so the file is cut back to the end of the last record
+// written whole, and closeAllUnits does not wait for it.  Uses only what is
+// safe in a signal handler.
+void abandonRecordInFlight() noexcept;
 
 // Writes the record of the unit's own buffer as finishRecord does (its
 // CR LF, unless it is left open, in the buffer's spare bytes; one system

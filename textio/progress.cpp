@@ -2,11 +2,6 @@
 // and erasure on the error stream.
 #include "textio/progress.h"
 
-#include <sys/ioctl.h>
-#include <sys/uio.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <charconv>
 #include <climits>
@@ -14,7 +9,7 @@
 #include <initializer_list>
 
 #include "textio/check.h"
-#include "textio/record_write.h"
+#include "textio/platform/platform.h"
 
 namespace textio {
 
@@ -35,16 +30,20 @@ constexpr std::string_view eraseLine = "\r\x1b[K";
 // Columns assumed when the terminal does not tell its width.
 constexpr int defaultColumns = 80;
 
+bool isTerminal(platform::StandardStream stream) noexcept {
+  return platform::isTerminal(platform::standardStream(stream));
+}
+platform::Handle errorStream() noexcept { return platform::standardStream(platform::StandardStream::error); }
+
 // The line is a courtesy: a failed write (a hung-up terminal) is ignored.
 // Its pieces go out in one write, so the terminal never shows half a
 // redraw.
 void writeToTerminal(std::initializer_list<std::string_view> parts) noexcept {
-  iovec pieces[3];
+  platform::Bytes pieces[3];
   int count = 0;
   ULPX_ASSERT(parts.size() <= 3, "a draw has three pieces at most");
-  for (std::string_view part : parts)
-    pieces[count++] = iovec{const_cast<char*>(part.data()), part.size()};
-  writeWhole(STDERR_FILENO, pieces, count);
+  for (std::string_view part : parts) pieces[count++] = platform::Bytes{part.data(), part.size()};
+  platform::writePieces(errorStream(), pieces, count);
 }
 
 // Takes the line for a write: true, with the state before it, unless the
@@ -65,28 +64,20 @@ void endLineWrite(int after) noexcept {
   lineState.compare_exchange_strong(expected, after);
 }
 
-std::int64_t monotonicNow() noexcept {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
 // The prompts are written without a line end.  When standard input is a
 // terminal, the echo of the Enter that ended the range has moved the cursor
 // to a line of its own; when standard output is redirected, no prompt stands
 // on the terminal.  Otherwise (a terminal showing prompts that nobody typed
 // after) the line would overwrite the prompts and its erasure wipe them.
 bool cursorOnLineOfItsOwn() noexcept {
-  return isatty(STDIN_FILENO) == 1 || isatty(STDOUT_FILENO) != 1;
+  return isTerminal(platform::StandardStream::input) || !isTerminal(platform::StandardStream::output);
 }
 
 // The text cut to one column less than the terminal's width: a line that
 // wrapped could not be redrawn in place by a carriage return.
 std::string_view fittedToTerminal(std::string_view text) noexcept {
-  winsize size{};
-  int columns = ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col != 0
-                    ? size.ws_col
-                    : defaultColumns;
+  const int told = platform::terminalColumns(errorStream());
+  const int columns = told != 0 ? told : defaultColumns;
   return text.substr(0, static_cast<std::size_t>(columns - 1));
 }
 
@@ -195,11 +186,10 @@ void eraseProgressLine() noexcept {
   // regardless (a writer stuck on a stopped terminal must not hold a report
   // back for good).
   constexpr int attempts = 200;
-  const timespec pause{0, 1'000'000};
   for (int attempt = 0; attempt < attempts; ++attempt) {
     int before = lineState.load();
     if (before == drawing) {
-      nanosleep(&pause, nullptr);
+      platform::sleepMilliseconds(1);
       continue;
     }
     if (lineState.compare_exchange_strong(before, closed)) {
@@ -213,8 +203,8 @@ void eraseProgressLine() noexcept {
 
 SweepProgress::SweepProgress(std::int32_t count) noexcept
     : count_(count),
-      shown_(count > clockCheckInterval && isatty(STDERR_FILENO) == 1 && cursorOnLineOfItsOwn()),
-      schedule_(monotonicNow()) {}
+      shown_(count > clockCheckInterval && isTerminal(platform::StandardStream::error) && cursorOnLineOfItsOwn()),
+      schedule_(platform::monotonicNanoseconds()) {}
 
 SweepProgress::~SweepProgress() {
   // Erased as the sweep ends, so that the next prompt starts on a clean line.
@@ -232,7 +222,7 @@ void SweepProgress::checkClock() noexcept {
   }
   untilClockCheck_ = clockCheckInterval;
   done_ += clockCheckInterval;
-  const std::int64_t now = monotonicNow();
+  const std::int64_t now = platform::monotonicNanoseconds();
   if (!schedule_.due(now)) return;
   const ProgressText text(done_ < count_ ? done_ : count_, count_, schedule_.elapsed(now));
   drawProgressLine(fittedToTerminal(text.view()));

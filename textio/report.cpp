@@ -2,10 +2,8 @@
 // condition with its delivery to the error stream.
 #include "textio/report.h"
 
-#include <unistd.h>
-
+#include "textio/platform/platform.h"
 #include "textio/progress.h"
-#include "textio/record_write.h"
 #include "textio/report_internal.h"
 #include "textio/run_end.h"
 #include "textio/units.h"
@@ -26,10 +24,8 @@ constexpr const char* prefixes[] = {
 
 
 void appendSystemErrorLine(ReportBuffer& buffer, int osError) noexcept {
-  // strerrordesc_np (glibc) gives the untranslated text from a constant
-  // table: no locale, no allocation, safe on any thread.
   buffer.append("runerr: ");
-  const char* text = strerrordesc_np(osError);
+  const char* text = platform::errorText(osError);
   if (text != nullptr) {
     buffer.append(text);
   } else {
@@ -65,12 +61,12 @@ void deliverReportAndEnd(const ReportBuffer& report, int exitStatus) noexcept {
   // A report starts on a clean line, never after a sweep's status line.
   eraseProgressLine();
   // A failure to write the report is not reported: the run ends anyway.
-  std::string_view text = report.view();
-  iovec piece{const_cast<char*>(text.data()), text.size()};
-  writeWhole(STDERR_FILENO, &piece, 1);
+  const std::string_view text = report.view();
+  const platform::Bytes piece{text.data(), text.size()};
+  platform::writePieces(platform::standardStream(platform::StandardStream::error), &piece, 1);
   closeAllUnits();
   restoreConsole();
-  _exit(exitStatus);
+  platform::exitProcess(exitStatus);
 }
 
 }  // namespace textio

@@ -1,6 +1,5 @@
 // What the report files share among themselves and no caller outside them
-// uses: the delivery of a finished report, the closed-console wait and the
-// frame walker's warm-up.
+// uses: the delivery of a finished report and the closed-console wait.
 #pragma once
 
 #include <cstdint>
@@ -18,9 +17,5 @@ namespace textio {
 // closed (the hang-up shows within a short wait, or the control thread is
 // already ending the run): the report must then say window-CLOSE.
 bool consoleClosedUnderneath(std::int32_t unit) noexcept;
-
-// Makes the frame walker's first call, which loads the unwinder and
-// allocates, while allocating is still harmless.
-void loadFrameWalker() noexcept;
 
 }  // namespace textio

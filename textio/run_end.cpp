@@ -1,7 +1,7 @@
 // The one end-of-run guard of the I/O layer (see run_end.h).
 #include "textio/run_end.h"
 
-#include <unistd.h>
+#include "textio/platform/platform.h"
 
 namespace textio {
 
@@ -16,8 +16,6 @@ void claimRunEnd() noexcept {
   detail::runEndClaimedHere = true;
 }
 
-void parkForGood() noexcept {
-  for (;;) pause();
-}
+void parkForGood() noexcept { platform::parkThread(); }
 
 }  // namespace textio

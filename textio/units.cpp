@@ -3,24 +3,19 @@
 // normal end.
 #include "textio/units.h"
 
-#include <csignal>
-
-#include <unistd.h>
-
 #include "textio/output_unit.h"
-#include "textio/record_write.h"
+#include "textio/platform/platform.h"
 #include "textio/run_end.h"
-#include "textio/system_helpers.h"
 
 namespace textio {
 
-OutputUnit consoleOutput{consoleOutputUnit, STDOUT_FILENO};
-OutputUnit resultsFile{resultsUnit, noDescriptor};
+OutputUnit consoleOutput{consoleOutputUnit, platform::standardStream(platform::StandardStream::output)};
+OutputUnit resultsFile{resultsUnit, platform::noHandle};
 
 void setUpUnits() noexcept {
   // A console output that is a pipe whose reader has gone must give message
   // 38 (EPIPE) rather than kill the run without a word.
-  signal(SIGPIPE, SIG_IGN);
+  platform::prepareProcess();
 }
 
 std::string_view unitName(std::int32_t unit) noexcept {
@@ -35,37 +30,44 @@ RecordBuffer* recordBuffer(std::int32_t unit) noexcept {
   return target != nullptr ? ownRecord(*target) : nullptr;
 }
 
+void abandonRecordInFlight() noexcept {
+  if (!resultsFile.writing.load()) return;
+  const platform::Handle handle = resultsFile.handle.load();
+  if (handle != platform::noHandle && resultsFile.positioned) platform::setEndOfFile(handle, resultsFile.offset);
+  resultsFile.writing.store(false);
+}
+
 void closeAllUnits() noexcept {
   // The first thread to close the units is the one that ends the process;
   // a second thread arriving here (the program's thread meeting an error
   // while the console control thread ends the run, or the reverse) waits
   // for that end instead of racing it with an exit status of its own.
   claimRunEnd();
-  int fd = resultsFile.fd.exchange(noDescriptor);
-  if (fd < 0) return;
+  const platform::Handle handle = resultsFile.handle.exchange(platform::noHandle);
+  if (handle == platform::noHandle) return;
   // A record in flight on the program's thread is let finish, so the file
   // holds every record that was begun.  The wait is bounded: a write that
   // blocks (a FIFO nobody reads) keeps its own reference to the file.
-  for (int waited = 0; resultsFile.writing.load() && waited < 1000; ++waited) sleepMilliseconds(1);
-  close(fd);
+  for (int waited = 0; resultsFile.writing.load() && waited < 1000; ++waited) platform::sleepMilliseconds(1);
+  platform::closeHandle(handle);
 }
 
 [[noreturn]] void stopRun(std::string_view stopText) {
   claimRunEnd();
   if (!stopText.empty()) {
-    iovec pieces[2] = {{const_cast<char*>(stopText.data()), stopText.size()}, {const_cast<char*>("\n"), 1}};
-    writeWhole(STDERR_FILENO, pieces, 2);
+    const platform::Bytes pieces[2] = {{stopText.data(), stopText.size()}, {"\n", 1}};
+    platform::writePieces(platform::standardStream(platform::StandardStream::error), pieces, 2);
   }
   restoreConsole();
   closeAllUnits();
-  _exit(0);
+  platform::exitProcess(0);
 }
 
 [[noreturn]] void endRun() {
   claimRunEnd();
   restoreConsole();
   closeAllUnits();
-  _exit(0);
+  platform::exitProcess(0);
 }
 
 }  // namespace textio

@@ -38,7 +38,7 @@ Condition openResults(std::string_view name);
 
 // Hands one record to the operating system at once, with CR LF appended
 // unless leaveOpen is set.  Failures: writeToReadOnlyFile (nothing
-// written), writeError with errno (the write or the truncation after the
+// written), writeError with the system's error (the write or the cut after the
 // first record failed).
 Condition putRecord(std::int32_t unit, const char* chars, std::size_t length, bool leaveOpen);
 
@@ -73,11 +73,19 @@ void restoreConsole() noexcept;
 // to key-at-a-time mode first.  False when the process has no terminal.
 bool keyPending();
 
+// How the final key wait ended.
+enum class KeyWaitEnd {
+  keyPending,     // a key waits on the terminal (it is not consumed)
+  noConsole,      // the process has no terminal: no key can ever come
+  consoleClosed,  // the terminal was closed (hung up) during the wait
+};
+
 // The final key wait: returns once keyPending() would be true, blocking
 // rather than spinning; returns at once when the process has no
-// controlling terminal.  The terminal is put into non-canonical mode without
-// echo only for the wait and restored on every way out.
-void waitForKey();
+// controlling terminal, and when the terminal is closed during the wait.
+// The terminal is put into non-canonical mode without echo only for the
+// wait and restored on every way out.
+KeyWaitEnd waitForKey();
 
 // The record buffer of output unit -1 or 1, created on first use (null for
 // any other unit, or when its first allocation fails).

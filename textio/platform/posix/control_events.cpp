@@ -1,0 +1,113 @@
+// Console control events on POSIX: the interrupt, quit, hang-up and
+// termination signals, received by a thread of their own with sigwait(2),
+// or, when no thread can be made, by a signal handler on the thread they
+// interrupt.
+#include <csignal>
+#include <cstddef>
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include "textio/platform/platform.h"
+
+namespace textio::platform {
+namespace {
+
+ControlHandler eventHandler = nullptr;
+
+constexpr int controlSignalNumbers[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM};
+
+sigset_t controlSignals() noexcept {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int number : controlSignalNumbers) sigaddset(&set, number);
+  return set;
+}
+
+// The event a control signal stands for: Ctrl-C, Ctrl-\ (the break key),
+// the terminal hung up, or `kill`.
+ConsoleEvent eventOf(int signalNumber) noexcept {
+  switch (signalNumber) {
+    case SIGINT:
+      return ConsoleEvent::interrupt;
+    case SIGQUIT:
+      return ConsoleEvent::breakKey;
+    case SIGHUP:
+      return ConsoleEvent::windowClose;
+    default:
+      return ConsoleEvent::termination;
+  }
+}
+
+void* receiveControlSignals(void*) {
+  const sigset_t set = controlSignals();
+  for (;;) {
+    int signalNumber = 0;
+    if (sigwait(&set, &signalNumber) == 0) eventHandler(eventOf(signalNumber), ControlDelivery::ownThread);
+  }
+}
+
+// The receiving thread's stack, a part of the program's own memory: the
+// thread needs no mapping of its own, so neither a limit on the address
+// space nor a huge stack limit (which the threads library would take as
+// the size of a new thread's stack) can keep it from being made.  The
+// report it writes needs about 20 KiB; the sanitizers' frames are larger.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr std::size_t receiverStackBytes = 512 * 1024;
+#else
+constexpr std::size_t receiverStackBytes = 64 * 1024;
+#endif
+alignas(64) char receiverStack[receiverStackBytes];
+
+bool startReceiver() noexcept {
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return false;
+  bool started = pthread_attr_setstack(&attributes, receiverStack, sizeof receiverStack) == 0 &&
+                 pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED) == 0;
+  pthread_t thread;
+  started = started && pthread_create(&thread, &attributes, receiveControlSignals, nullptr) == 0;
+  pthread_attr_destroy(&attributes);
+  return started;
+}
+
+void onControlSignal(int signalNumber) { eventHandler(eventOf(signalNumber), ControlDelivery::interruptedThread); }
+
+// No thread could be made (a limit on the user's processes): the signals
+// are handled where they arrive, each with the others blocked meanwhile.
+void handleWhereTheyArrive() noexcept {
+  struct sigaction action {};
+  action.sa_handler = onControlSignal;
+  action.sa_mask = controlSignals();
+  action.sa_flags = SA_RESTART;
+  for (int number : controlSignalNumbers) sigaction(number, &action, nullptr);
+}
+
+}  // namespace
+
+ControlDelivery startControlEvents(ControlHandler handler) noexcept {
+  eventHandler = handler;
+  const sigset_t set = controlSignals();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  if (startReceiver()) return ControlDelivery::ownThread;
+  handleWhereTheyArrive();
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  return ControlDelivery::interruptedThread;
+}
+
+bool closeEventPending() noexcept {
+  sigset_t pending;
+  return sigpending(&pending) == 0 && sigismember(&pending, SIGHUP) == 1;
+}
+
+void endByTermination() noexcept {
+  // Safe in a signal handler too: every call here is.
+  signal(SIGTERM, SIG_DFL);
+  sigset_t term;
+  sigemptyset(&term);
+  sigaddset(&term, SIGTERM);
+  pthread_sigmask(SIG_UNBLOCK, &term, nullptr);
+  raise(SIGTERM);
+  _exit(128 + SIGTERM);  // not reached: the default action ends the process
+}
+
+}  // namespace textio::platform
