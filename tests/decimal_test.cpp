@@ -542,15 +542,34 @@ class RandomTokens : public testing::Test {
 
   template <typename Generator>
   void compareWithReference(Generator generate) {
-    std::uint64_t differences = 0;
+    std::uint64_t differences = 0, unchecked = 0;
+    const bool tinyTrusted = libraryRoundsTinyValuesRight();
     for (std::uint64_t i = 0; i < samples; ++i) {
       const std::string token = generate();
       const std::optional<std::uint32_t> expected = ReferenceConversion(token).expected();
+      if (!tinyTrusted && expected && (*expected & 0x7fffffffu) <= 0x00800000u) {
+        ++unchecked;
+        continue;
+      }
       if (bitsOf(token) != expected && ++differences <= 10) {
         ADD_FAILURE() << "token " << token << " (seed " << seed << ")";
       }
     }
-    EXPECT_EQ(differences, 0u) << "of " << samples << " tokens";
+    EXPECT_EQ(differences, 0u) << "of " << samples - unchecked << " tokens";
+    if (unchecked > 0)
+      RecordProperty("tokens_at_or_below_the_least_normal_unchecked", std::to_string(unchecked));
+  }
+
+  // The C library's strtof is the reference here.  MinGW-w64's gives the
+  // least normal single, 2^-126, for a long exact midpoint between two
+  // subnormals (1.5 * 2^-149 written out in full); with such a library the
+  // tokens whose reference result lies at or below 2^-126 are not compared
+  // (the exact-value tests cover that range without it).
+  static bool libraryRoundsTinyValuesRight() {
+    static const bool right =
+        strtofBits("2.101947696487225606385594374934874196920392912814773657635602425834686624028790902229957"
+                   "282543182373046875e-45") == std::optional<std::uint32_t>(2u);
+    return right;
   }
 };
 
