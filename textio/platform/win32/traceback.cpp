@@ -42,6 +42,16 @@ const ModuleName* nameOf(HMODULE module) noexcept {
   return &entry;
 }
 
+// The size of the module's image in memory, from its headers (a loaded
+// module starts with them).
+std::uintptr_t imageSize(HMODULE module) noexcept {
+  const auto* base = reinterpret_cast<const unsigned char*>(module);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  if (dos->e_magic != IMAGE_DOS_SIGNATURE) return 0;
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  return nt->Signature == IMAGE_NT_SIGNATURE ? nt->OptionalHeader.SizeOfImage : 0;
+}
+
 }  // namespace
 
 void prepareFrameWalker() noexcept {
@@ -67,10 +77,12 @@ bool locateFrame(void* pc, std::string_view& image, std::uintptr_t& offset) noex
   if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                          static_cast<LPCSTR>(pc), &module) == 0)
     return false;
+  const std::uintptr_t within = reinterpret_cast<std::uintptr_t>(pc) - reinterpret_cast<std::uintptr_t>(module);
+  if (within >= imageSize(module)) return false;  // not a code address of that module at all
   const ModuleName* name = nameOf(module);
   if (name == nullptr) return false;
   image = name->fileName;
-  offset = reinterpret_cast<std::uintptr_t>(pc) - reinterpret_cast<std::uintptr_t>(module);
+  offset = within;
   return true;
 }
 
