@@ -94,6 +94,8 @@ TEST(ConsoleKeys, KeyDownWithACharacterOrAnExtendedCodeCounts) {
       {"Backspace", keyEvent(true, VK_BACK, '\b'), true},
       {"Tab", keyEvent(true, VK_TAB, '\t'), true},
       {"Ctrl-A", keyEvent(true, 'A', '\x01', LEFT_CTRL_PRESSED), true},
+      {"Ctrl-@, whose character is NUL", keyEvent(true, '2', 0, RIGHT_CTRL_PRESSED | SHIFT_PRESSED), true},
+      {"Ctrl-Shift-F13 (no character, no extended code)", keyEvent(true, VK_F13, 0, LEFT_CTRL_PRESSED | SHIFT_PRESSED), false},
       {"F1", keyEvent(true, VK_F1, 0), true},
       {"F12", keyEvent(true, VK_F12, 0), true},
       {"Home", keyEvent(true, VK_HOME, 0, ENHANCED_KEY), true},

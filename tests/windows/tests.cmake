@@ -13,3 +13,52 @@ foreach(case IN LISTS ulpx_dialogue_cases)
                    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/dialogues
                    -P ${CMAKE_CURRENT_LIST_DIR}/run_dialogue.cmake)
 endforeach()
+
+# The console's input queue needs a console.  Cross-built, the test runs
+# under Wine inside a pseudo-terminal made by script(1), where Wine gives
+# the program a console (under_terminal.sh); on Windows it has the console
+# of whoever runs it.  Its output goes to a log shown afterwards: Wine's
+# console puts events of its own into the input queue while text is drawn.
+add_executable(win32_console_test windows/console_test.cpp)
+target_link_libraries(win32_console_test PRIVATE ulpx_platform GTest::gtest GTest::gtest_main)
+target_include_directories(win32_console_test PRIVATE ${PROJECT_SOURCE_DIR})
+target_compile_definitions(win32_console_test PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX)
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  find_program(ULPX_SCRIPT script)
+  if(ULPX_SCRIPT)
+    add_test(NAME WindowsConsole.QueueUnderATerminal
+             COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/under_terminal.sh ${CMAKE_CURRENT_BINARY_DIR}/win32_console_test.log
+                     ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:win32_console_test>)
+  endif()
+else()
+  add_test(NAME WindowsConsole.QueueUnderATerminal COMMAND win32_console_test)
+endif()
+
+# The program at a console: the dialogue typed there, the final key wait
+# that must wait for a key typed at the console, and Ctrl-C at the key wait
+# and at the range prompt (a report of the control handler, status 0).
+# Cross-built only: the console is Wine's, inside a pseudo-terminal.
+if(CMAKE_CROSSCOMPILING_EMULATOR AND ULPX_SCRIPT)
+  set(ulpx_control_c_report "runerr: error (200): program aborting due to control-C event\\r")
+  set(ulpx_console_cases
+      "KeyWaitEndsOnAKeyTypedAtTheConsole|end|k|0|"
+      "ControlCAtTheKeyWait|end|\\003|0|${ulpx_control_c_report}"
+      "ControlCAtTheRangePrompt|range|\\003|0|${ulpx_control_c_report}")
+  foreach(case IN LISTS ulpx_console_cases)
+    string(REPLACE "|" ";" fields "${case}")
+    list(GET fields 0 name)
+    list(GET fields 1 at)
+    list(GET fields 2 keys)
+    list(GET fields 3 status)
+    list(LENGTH fields count)
+    set(report "")
+    if(count GREATER 4)
+      list(GET fields 4 report)
+    endif()
+    add_test(NAME ProgramAtAConsole.${name}
+             COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/key_wait_under_terminal.sh
+                     ${CMAKE_CURRENT_BINARY_DIR}/console-dialogues/${name} ${at}
+                     ${CMAKE_CURRENT_SOURCE_DIR}/golden/example1.rez ${keys} ${status} "${report}"
+                     ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:ulpexplore>)
+  endforeach()
+endif()

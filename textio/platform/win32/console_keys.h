@@ -27,6 +27,13 @@ constexpr bool hasExtendedCode(WORD virtualKey) noexcept {
   }
 }
 
+// Keys that carry a character: digits, letters, space and punctuation.
+constexpr bool isCharacterKey(WORD virtualKey) noexcept {
+  return (virtualKey >= '0' && virtualKey <= '9') || (virtualKey >= 'A' && virtualKey <= 'Z') ||
+         virtualKey == VK_SPACE || (virtualKey >= VK_OEM_1 && virtualKey <= VK_OEM_3) ||
+         (virtualKey >= VK_OEM_4 && virtualKey <= VK_OEM_8) || virtualKey == VK_OEM_102;
+}
+
 // Keys that alone produce nothing.
 constexpr bool isModifierOnly(WORD virtualKey) noexcept {
   switch (virtualKey) {
@@ -52,8 +59,9 @@ constexpr bool isModifierOnly(WORD virtualKey) noexcept {
 
 // A key going down counts when it carries a character (letters, digits,
 // punctuation, space, Enter, Escape, Backspace, Tab, and their shifted and
-// control forms), has an extended code, or is an Alt combination with a key
-// that is not a modifier itself.
+// control forms, Ctrl-@ among them, whose character is NUL), has an
+// extended code, or is an Alt combination with a key that is not a
+// modifier itself.
 inline bool countsAsKeyPress(const INPUT_RECORD& event) noexcept {
   if (event.EventType != KEY_EVENT) return false;  // mouse, focus, window size, menu
   const KEY_EVENT_RECORD& key = event.Event.KeyEvent;
@@ -61,6 +69,8 @@ inline bool countsAsKeyPress(const INPUT_RECORD& event) noexcept {
   if (isModifierOnly(key.wVirtualKeyCode)) return false;
   if (key.uChar.AsciiChar != 0) return true;
   if (hasExtendedCode(key.wVirtualKeyCode)) return true;
+  if ((key.dwControlKeyState & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0 && isCharacterKey(key.wVirtualKeyCode))
+    return true;
   return (key.dwControlKeyState & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
 }
 
