@@ -1,5 +1,9 @@
 # Installation layout and the Debian package (cpack -G DEB from a
-# configured Release build).
+# configured Release build); on Windows the zip of PackagingWindows.cmake.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/PackagingWindows.cmake)
+  return()
+endif()
 
 # The manual page is installed compressed, as Debian's policy wants it; -n
 # leaves the name and time out of the gzip header so that the file is
