@@ -2,6 +2,9 @@
 # ulpexplore.exe in a pseudo-terminal made by script(1), where Wine gives it
 # a console, the dialogue typed at that console.  AT=end: at "Apasa orice
 # tasta" it must wait for the console, and end once KEYS are typed there;
+# AT=held: as end, and while it waits (its results file still open) a
+# second run in the same folder, its input from a file, must get the file
+# for reading only and end with message 47, the file untouched;
 # AT=range: KEYS are typed at the range prompt instead of a range.  Then the
 # exit status and the first error-stream line must be the ones given, and
 # the results file the golden one (AT=end) or started (AT=range).  Standard output and the
@@ -36,13 +39,22 @@ await_prompt() {
 await_prompt 'Input file name' 1
 printf 'test\r' >&4
 await_prompt 'Input xStart' 1
-if [[ $at == end ]]; then
+if [[ $at == end || $at == held ]]; then
   printf '1 2 0.5\r' >&4
   await_prompt 'Another Range' 1
   printf 'n\r' >&4
   await_prompt 'Apasa orice tasta' 1
   sleep 1
   [[ -e status ]] && fail "the program ended without waiting for a key (status $(cat status))"
+fi
+if [[ $at == held ]]; then
+  printf 'test\n1 2 0.5\nn\n' >second-input
+  "$@" <second-input >second-console.txt 2>second-errors.txt
+  second=$?
+  [[ $second == 47 ]] || { kill "$runner"; fail "the second run's status is $second, expected 47"; }
+  grep -q '^runerr: severe (47): write to READONLY file, unit 1, file .*test\.rez'$'\r''$' second-errors.txt ||
+    { kill "$runner"; fail "the second run's report: $(head -n 1 second-errors.txt)"; }
+  cmp -s test.rez "$golden" || { kill "$runner"; fail "the second run changed the first's results file"; }
 fi
 
 printf "$keys" >&4
@@ -56,7 +68,7 @@ wait "$runner"
 
 status=$(cat status)
 [[ $status == "$expected_status" ]] || fail "exit status $status, expected $expected_status; errors: $(cat errors.txt)"
-if [[ $at == end ]]; then
+if [[ $at != range ]]; then
   cmp -s test.rez "$golden" || fail "test.rez differs from $golden"
 else
   [[ $(head -c 8 test.rez) == " Model: " ]] || fail "test.rez does not hold the preamble"

@@ -35,13 +35,15 @@ else()
 endif()
 
 # The program at a console: the dialogue typed there, the final key wait
-# that must wait for a key typed at the console, and Ctrl-C at the key wait
+# that must wait for a key typed at the console, a second run while the
+# first waits there with its results file open, and Ctrl-C at the key wait
 # and at the range prompt (a report of the control handler, status 0).
 # Cross-built only: the console is Wine's, inside a pseudo-terminal.
 if(CMAKE_CROSSCOMPILING_EMULATOR AND ULPX_SCRIPT)
   set(ulpx_control_c_report "runerr: error (200): program aborting due to control-C event\\r")
   set(ulpx_console_cases
       "KeyWaitEndsOnAKeyTypedAtTheConsole|end|k|0|"
+      "SecondRunBesideTheFirstGetsTheFileReadOnly|held|k|0|"
       "ControlCAtTheKeyWait|end|\\003|0|${ulpx_control_c_report}"
       "ControlCAtTheRangePrompt|range|\\003|0|${ulpx_control_c_report}")
   foreach(case IN LISTS ulpx_console_cases)
