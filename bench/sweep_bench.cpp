@@ -163,13 +163,22 @@ double keepBest(double& best, double seconds) {
   return seconds;
 }
 
+// The floor's two shapes: one thread, or one writing thread beside an idle
+// one that waits for signals (the shape of the program).
+enum class FloorShape { oneThread, idleSecondThread };
+
+std::string figuresKey(const Workload& w, FloorShape shape) {
+  return std::string(w.name) + (shape == FloorShape::idleSecondThread ? "+thread" : "");
+}
+
 // One iteration is one run of the program and one of the floor, in turns
 // of order; the iteration's time is the program's.
-void pairedSweep(benchmark::State& state, const Workload& w) {
+void pairedSweep(benchmark::State& state, const Workload& w, FloorShape shape) {
   const Prepared& p = prepare(w);
   const std::vector<std::string> program{ULPX_PROGRAM};
-  const std::vector<std::string> floor{ULPX_FLOOR, p.plan, p.reference, p.dir + "/sweep.rez"};
-  PairFigures& f = figures()[w.name];
+  std::vector<std::string> floor{ULPX_FLOOR, p.plan, p.reference, p.dir + "/sweep.rez"};
+  if (shape == FloorShape::idleSecondThread) floor.push_back("idle-thread");
+  PairFigures& f = figures()[figuresKey(w, shape)];
   long peak = 0;
   bool floorFirst = false;
   for (auto _ : state) {
@@ -219,7 +228,13 @@ void peakMemory(benchmark::State& state) {
 
 void registerAll() {
   for (const Workload& w : workloads) {
-    benchmark::RegisterBenchmark((std::string("program_vs_floor/") + w.name).c_str(), pairedSweep, w)
+    benchmark::RegisterBenchmark((std::string("program_vs_floor/") + w.name).c_str(), pairedSweep, w,
+                                 FloorShape::oneThread)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+    benchmark::RegisterBenchmark((std::string("program_vs_threaded_floor/") + w.name).c_str(), pairedSweep, w,
+                                 FloorShape::idleSecondThread)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(5);
@@ -235,14 +250,12 @@ void registerAll() {
 
 void printRatios() {
   std::printf("\nprogram throughput / floor throughput (best runs; median of the pairs; best processor times):\n");
-  for (const Workload& w : workloads) {
-    auto found = figures().find(w.name);
-    if (found == figures().end() || found->second.pairRatios.empty()) continue;
-    PairFigures& f = found->second;
+  for (auto& [key, f] : figures()) {
+    if (f.pairRatios.empty()) continue;
     std::vector<double>& r = f.pairRatios;
     std::sort(r.begin(), r.end());
     const double median = r.size() % 2 == 1 ? r[r.size() / 2] : (r[r.size() / 2 - 1] + r[r.size() / 2]) / 2;
-    std::printf("  %-6s %.3f  %.3f  %.3f\n", w.name, f.bestFloor / f.bestProgram, median,
+    std::printf("  %-12s %.3f  %.3f  %.3f\n", key.c_str(), f.bestFloor / f.bestProgram, median,
                 f.bestFloorCpu / f.bestProgramCpu);
   }
 }

@@ -1,18 +1,25 @@
 // The floor for the sweep benchmark: issues exactly the write calls that
 // ulpexplore makes for its results file, with the bytes already made.
 //
-//   sweep_floor <plan> <bytes> <output>
+//   sweep_floor <plan> <bytes> <output> [idle-thread]
 //
+// With idle-thread, a second thread waits in sigwait(2) for the control
+// signals for the whole run, as the program's console control thread does:
+// the floor then has the program's shape, two threads of which one writes.
 // <bytes> is a results file the program wrote; <plan> holds the size of
 // each of its write calls (native 32-bit unsigned integers, in order).
 // Both are mapped, so the floor does nothing per record but the write.
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -26,13 +33,34 @@ const char* mapWhole(const char* path, std::size_t& size) {
   return map == MAP_FAILED ? nullptr : static_cast<const char*>(map);
 }
 
+sigset_t controlSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int number : {SIGINT, SIGQUIT, SIGHUP, SIGTERM}) sigaddset(&set, number);
+  return set;
+}
+
+void* waitForControlSignals(void*) {
+  const sigset_t set = controlSignals();
+  for (int number = 0;;) sigwait(&set, &number);
+}
+
+bool startIdleThread() {
+  const sigset_t set = controlSignals();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  pthread_t thread;
+  return pthread_create(&thread, nullptr, waitForControlSignals, nullptr) == 0 && pthread_detach(thread) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: sweep_floor <plan> <bytes> <output>\n");
+  const bool idleThread = argc == 5 && std::strcmp(argv[4], "idle-thread") == 0;
+  if (argc != 4 && !idleThread) {
+    std::fprintf(stderr, "usage: sweep_floor <plan> <bytes> <output> [idle-thread]\n");
     return 2;
   }
+  if (idleThread && !startIdleThread()) return 6;
   std::size_t planSize = 0, byteCount = 0;
   const char* plan = mapWhole(argv[1], planSize);
   const char* bytes = mapWhole(argv[2], byteCount);

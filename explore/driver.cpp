@@ -9,7 +9,7 @@
 #include "explore/arith.h"
 #include "explore/layouts.h"
 #include "explore/probe.h"
-#include "textio/progress.h"
+#include "explore/sweep_progress.h"
 #include "textio/report.h"
 #include "textio/units.h"
 
@@ -98,7 +98,7 @@ void sweep(float xStart, float xStep, std::int32_t count) {
   const float step = xStep;
   float prevUlp = 0.0f;
   float x = xStart;
-  textio::SweepProgress progress(count);
+  SweepProgress progress(count);
   for (std::int32_t i = 0; i < count; ++i) {
     const float ulp = ULP(x);
     if (ulp != prevUlp) {

@@ -353,8 +353,8 @@ TEST(ResultsUnitFailures, WriteFailureEndsTheStatementWith38) {
 // 66 needs an allocation that fails: the address space is capped in a
 // child, then a record is asked to reach column 2147483647.
 TEST(ResultsUnitFailures, RecordThatCannotGrowGives66) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer reserves more address space than the cap allows";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer reserves more address space than the cap allows";
 #else
   TempDir dir;
   std::string path = dir / "big.rez";

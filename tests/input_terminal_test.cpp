@@ -63,8 +63,10 @@ TerminalRun runOnTerminal(const std::function<void(int report, int ready)>& chil
   TerminalRun run;
   run.report = readRest(reportPipe[0]);
   ::waitpid(pid, &run.status, 0);
-  ::close(master);
+  // The drain's reads end once the child has gone (the terminal hangs up);
+  // the descriptor is closed after them.
   drain.join();
+  ::close(master);
   ::close(reportPipe[0]);
   ::close(readyPipe[0]);
   return run;

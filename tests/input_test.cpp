@@ -131,7 +131,7 @@ TEST(CharacterRead, EndOfInputAtEachRead) {
 // next read starts exactly at the following line.
 TEST(CharacterRead, VeryLongLine) {
   const std::string line = patternLine(std::size_t{1} << 20);
-  for (ConsoleReadMode mode : {ConsoleReadMode::singleBytes, ConsoleReadMode::wholeLines}) {
+  for (ConsoleReadMode mode : {ConsoleReadMode::singleBytes, ConsoleReadMode::wholeLines, ConsoleReadMode::fileBlocks}) {
     ConsoleFeed feed(line + "\r\nnext\n", mode);
     EXPECT_EQ(readField(260, 260), line.substr(0, 260));
     EXPECT_EQ(readField(4, 4), "next");
@@ -161,9 +161,11 @@ TEST(RecordSource, WholeLineRequestsKeepTheFollowingLines) {
   EXPECT_EQ(end.message, 24);
 }
 
-// On a pipe the reads take bytes up to the line end of their last record
-// and no further: whoever reads the descriptor next gets the rest.
-TEST(RecordSource, NeverReadsPastItsLineOnAPipe) {
+// On a pipe (read a byte at a time) and on a regular file (read in blocks,
+// its position set back after each record) the reads take bytes up to the
+// line end of their last record and no further: whoever reads the
+// descriptor next gets the rest.
+TEST(RecordSource, NeverReadsPastItsLine) {
   struct Case {
     std::string input;
     bool list;  // a list-directed read, else a character read
@@ -177,13 +179,7 @@ TEST(RecordSource, NeverReadsPastItsLineOnAPipe) {
       {"1 2 /\n7 8 9\n", true, "7 8 9\n"},
       {"1 2 3", true, ""},
   };
-  for (const Case& item : cases) {
-    SCOPED_TRACE(item.input);
-    int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
-    ASSERT_TRUE(ulpxtest::writeAll(ends[1], item.input));
-    ::close(ends[1]);
-    textio::attachConsoleInput(ends[0]);
+  auto readOnce = [](const Case& item) {
     if (item.list) {
       float x[3];
       float* const targets[3] = {&x[0], &x[1], &x[2]};
@@ -191,9 +187,25 @@ TEST(RecordSource, NeverReadsPastItsLineOnAPipe) {
     } else {
       readField(4, 4);
     }
-    EXPECT_EQ(ulpxtest::readRest(ends[0]), item.rest);
-    textio::resetConsoleInput();
-    ::close(ends[0]);
+  };
+  for (const Case& item : cases) {
+    SCOPED_TRACE(item.input);
+    {
+      SCOPED_TRACE("pipe");
+      int ends[2];
+      ASSERT_EQ(::pipe(ends), 0);
+      ASSERT_TRUE(ulpxtest::writeAll(ends[1], item.input));
+      ::close(ends[1]);
+      textio::attachConsoleInput(ends[0]);
+      readOnce(item);
+      EXPECT_EQ(ulpxtest::readRest(ends[0]), item.rest);
+      textio::resetConsoleInput();
+      ::close(ends[0]);
+    }
+    SCOPED_TRACE("regular file");
+    ConsoleFeed feed(item.input);
+    readOnce(item);
+    EXPECT_EQ(feed.rest(), item.rest);
   }
 }
 

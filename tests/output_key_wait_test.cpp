@@ -71,6 +71,10 @@ class PtyChild {
     return line.empty() ? "<nothing>" : line;
   }
   void go() { (void)!write(toChild_[1], "g", 1); }
+  void closeMaster() {
+    close(master_);
+    master_ = -1;
+  }
   void type(const std::string& keys) { (void)!write(master_, keys.data(), keys.size()); }
   termios modes() {
     termios t{};
@@ -259,16 +263,50 @@ TEST(KeyWait, EndRunRestoresTheModes) {
   EXPECT_TRUE(sameModes(ordinary, child.modes()));
 }
 
+// The terminal closed during the wait (its master side gone, nothing else
+// holding it): no key can come, and the wait says so instead of taking the
+// hang-up for a key.
+TEST(KeyWait, TerminalClosedDuringTheWaitEndsItAsClosed) {
+  PtyChild child([](PtyChild& self) {
+    signal(SIGHUP, SIG_IGN);  // the hang-up signal would end this child first
+    self.awaitGo();
+    self.say("waiting");
+    const textio::KeyWaitEnd end = textio::waitForKey();
+    self.say(end == textio::KeyWaitEnd::consoleClosed ? "closed"
+             : end == textio::KeyWaitEnd::keyPending  ? "key"
+                                                       : "no console");
+  });
+  child.go();
+  EXPECT_EQ(child.hear(), "waiting");
+  keyModesSoon(child);
+  child.closeMaster();
+  EXPECT_EQ(child.hear(), "closed");
+  EXPECT_EQ(child.exitStatus(), 0);
+}
+
+// A key ends the wait as a key.
+TEST(KeyWait, KeyEndsTheWaitAsAKey) {
+  PtyChild child([](PtyChild& self) {
+    self.awaitGo();
+    self.say(textio::waitForKey() == textio::KeyWaitEnd::keyPending ? "key" : "not a key");
+  });
+  child.go();
+  keyModesSoon(child);
+  child.type("k");
+  EXPECT_EQ(child.hear(), "key");
+  EXPECT_EQ(child.exitStatus(), 0);
+}
+
 // Runs from scripts, cron or CI have no terminal: no key, and no wait.
 TEST(KeyWait, WithoutATerminalNothingIsPendingAndTheWaitReturns) {
   ChildResult r = inChild([] {
     if (setsid() < 0) return std::string("setsid");
     std::string said = textio::keyPending() ? "pending" : "none";
-    textio::waitForKey();
-    return said + " returned";
+    const bool noConsole = textio::waitForKey() == textio::KeyWaitEnd::noConsole;
+    return said + (noConsole ? " returned: no console" : " returned");
   });
   EXPECT_EQ(r.exitStatus, 0);
-  EXPECT_EQ(r.said, "none returned");
+  EXPECT_EQ(r.said, "none returned: no console");
 }
 
 }  // namespace

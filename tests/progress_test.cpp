@@ -1,7 +1,7 @@
 // The status line of a long sweep: its text, when it is drawn, and the bytes
 // that drawing and erasing put on a terminal, a report included.  The
 // program's own sweeps under a pseudo-terminal are in pty_test.
-#include "textio/progress.h"
+#include "explore/sweep_progress.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -15,11 +15,12 @@
 #include <string>
 
 #include "textio/report.h"
+#include "textio/status_line.h"
 
 namespace {
 
-using textio::ProgressText;
-using textio::RedrawSchedule;
+using explore::ProgressText;
+using explore::RedrawSchedule;
 
 constexpr std::int64_t second = 1'000'000'000;
 
@@ -139,27 +140,27 @@ TerminalOutcome underTerminal(const std::function<void()>& body) {
 
 // A drawn line is erased once, and no line is drawn after the erasure;
 // with nothing drawn, the erasure writes nothing.
-TEST(ProgressLine, DrawnInPlaceErasedOnceAndNeverRedrawnAfter) {
+TEST(StatusLine, DrawnInPlaceErasedOnceAndNeverRedrawnAfter) {
   const TerminalOutcome drawnThenErased = underTerminal([] {
-    textio::drawProgressLine("a");
-    textio::drawProgressLine("bc");
-    textio::eraseProgressLine();
-    textio::eraseProgressLine();
-    textio::drawProgressLine("too late");
+    textio::drawStatusLine("a");
+    textio::drawStatusLine("bc");
+    textio::eraseStatusLine();
+    textio::eraseStatusLine();
+    textio::drawStatusLine("too late");
   });
   EXPECT_EQ(drawnThenErased.bytes, "\ra\x1b[K\rbc\x1b[K\r\x1b[K");
   EXPECT_TRUE(WIFEXITED(drawnThenErased.status) && WEXITSTATUS(drawnThenErased.status) == 0);
   const TerminalOutcome erasedOnly = underTerminal([] {
-    textio::eraseProgressLine();
-    textio::drawProgressLine("too late");
+    textio::eraseStatusLine();
+    textio::drawStatusLine("too late");
   });
   EXPECT_EQ(erasedOnly.bytes, "");
 }
 
 // A severe report in the middle of a sweep starts on a clean line.
-TEST(ProgressLine, ErasedBeforeTheReportOfACondition) {
+TEST(StatusLine, ErasedBeforeTheReportOfACondition) {
   const TerminalOutcome outcome = underTerminal([] {
-    textio::drawProgressLine("4096 of 9000 values");
+    textio::drawStatusLine("4096 of 9000 values");
     textio::reportCondition({textio::message::writeError, textio::resultsUnit, ENOSPC});
   });
   const std::string expected =
@@ -172,8 +173,8 @@ TEST(ProgressLine, ErasedBeforeTheReportOfACondition) {
 // ended before a second, leaves the terminal untouched.
 TEST(SweepProgress, ShortSweepWritesNothing) {
   const TerminalOutcome outcome = underTerminal([] {
-    for (std::int32_t count : {1, textio::SweepProgress::clockCheckInterval * 3}) {
-      textio::SweepProgress progress(count);
+    for (std::int32_t count : {1, explore::SweepProgress::clockCheckInterval * 3}) {
+      explore::SweepProgress progress(count);
       for (std::int32_t i = 0; i < count; ++i) progress.valueDone();
     }
   });

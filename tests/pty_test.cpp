@@ -307,6 +307,26 @@ TEST(Terminal, EndingDuringTheKeyWaitRestoresTheModes) {
 }
 
 
+// A terminal closed during the final key wait, with nothing else holding
+// it, is the window-close event, as it is at a prompt or in mid-sweep: the
+// report, status 2, and the complete results file.  The hang-up reaches the
+// wait and the control thread in either order, so the run is repeated.
+TEST(Terminal, ClosingTheTerminalDuringTheKeyWaitIsWindowClose) {
+  const std::string line = "runerr: error (200): program aborting due to window-CLOSE event\r\n";
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    SCOPED_TRACE(attempt);
+    TempDir dir;
+    TerminalRun run(dir);
+    ASSERT_NO_FATAL_FAILURE(reachKeyWait(run, "test", "1 2 0.5"));
+    run.closeTerminal();
+    ASSERT_TRUE(run.waitForEnd());
+    EXPECT_TRUE(WIFEXITED(run.status()) && WEXITSTATUS(run.status()) == 2) << run.status();
+    const std::string err = run.err();
+    EXPECT_EQ(err.substr(0, line.size()), line) << err;
+    EXPECT_EQ(readFile(dir.file("test.rez")), golden("example1.rez"));
+  }
+}
+
 // A results file that is a named pipe read by this side at a pace of at
 // most 64 KiB per 20 ms, until released: a sweep that writes more than that
 // pace allows in a second lasts a second at least, however fast the machine

@@ -3,7 +3,7 @@
 // wait that tells a console closed underneath the program's thread.
 #include "textio/output_unit.h"
 #include "textio/platform/platform.h"
-#include "textio/progress.h"
+#include "textio/status_line.h"
 #include "textio/report.h"
 #include "textio/report_internal.h"
 #include "textio/run_end.h"
@@ -41,7 +41,7 @@ int eventStatus(ControlEvent event) noexcept {
 // the terminal back and end as the request asks, so the parent sees it.
 [[noreturn]] void restoreAndTerminate() {
   claimRunEnd();
-  eraseProgressLine();
+  eraseStatusLine();
   restoreConsole();
   platform::endByTermination();
 }

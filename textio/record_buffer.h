@@ -14,8 +14,8 @@ namespace textio {
 // The record buffer of an output unit, shared by format-directed and
 // list-directed output.  It is kept from statement to statement and grows
 // on demand.  Invariant: every byte from highWater to capacity is a blank;
-// two bytes beyond capacity are kept spare so that putRecord can append
-// CR LF in place.
+// two bytes beyond capacity are kept spare so that the record path can
+// append CR LF in place.
 struct RecordBuffer {
   char* data = nullptr;
   std::size_t capacity = 0;   // record capacity (the usable length)
@@ -55,10 +55,11 @@ inline void blankFirst(RecordBuffer& record, std::size_t length) noexcept {
   }
 }
 
-// Starts a new record: the used part (start to high-water mark) is blanked,
+// Starts a new record: the used part (start to high-water mark, which may
+// include the terminator's spare bytes after a write) is blanked,
 // position and high-water mark go to the start and the no-terminator mark
-// is cleared.  In line: it runs once per record, and mostly finds nothing
-// to blank, since finishing a record blanks it already.
+// is cleared.  In line: it runs once per record, after its write, and
+// again at the start of a statement, where it mostly finds nothing to blank.
 inline void beginRecord(RecordBuffer& record) noexcept {
   if (record.highWater != 0) blankFirst(record, record.highWater);
   record.position = 0;

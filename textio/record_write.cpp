@@ -78,14 +78,6 @@ Condition deliver(OutputUnit& unit, std::size_t length) noexcept {
   return {};
 }
 
-// The record and its terminator blanked in one go, the next record begun.
-void resetRecord(RecordBuffer& record, std::size_t written) noexcept {
-  blankFirst(record, written);
-  record.position = 0;
-  record.highWater = 0;
-  record.noTerminator = false;
-}
-
 }  // namespace
 
 Condition finishOwnRecord(OutputUnit& unit) noexcept {
@@ -94,7 +86,10 @@ Condition finishOwnRecord(OutputUnit& unit) noexcept {
   announceWrite(unit);
   const Condition outcome = deliver(unit, length);
   withdrawAnnouncement(unit);
-  resetRecord(record, length);
+  // The terminator's bytes count as written, so that the next record's
+  // start blanks them with the record in one go.
+  record.highWater = length;
+  beginRecord(record);
   return outcome;
 }
 

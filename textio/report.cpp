@@ -3,7 +3,7 @@
 #include "textio/report.h"
 
 #include "textio/platform/platform.h"
-#include "textio/progress.h"
+#include "textio/status_line.h"
 #include "textio/report_internal.h"
 #include "textio/run_end.h"
 #include "textio/units.h"
@@ -59,7 +59,7 @@ void reportCondition(const Condition& condition) {
 
 void deliverReportAndEnd(const ReportBuffer& report, int exitStatus) noexcept {
   // A report starts on a clean line, never after a sweep's status line.
-  eraseProgressLine();
+  eraseStatusLine();
   // A failure to write the report is not reported: the run ends anyway.
   const std::string_view text = report.view();
   const platform::Bytes piece{text.data(), text.size()};

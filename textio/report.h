@@ -11,19 +11,18 @@
 #include <string_view>
 
 #include "textio/condition.h"
+#include "textio/bounded_text.h"
 
 namespace textio {
 
 // Size of the buffer a report is assembled in; a longer traceback is cut.
 inline constexpr std::size_t reportBufferSize = 16384;
 
-// Append-only text of at most reportBufferSize bytes; whatever does not fit
-// is dropped.  No allocation, no locale, no stdio: usable from any thread
-// at any moment.
-class ReportBuffer {
+// The text of a report, at most reportBufferSize bytes; whatever does not
+// fit is dropped.  No allocation, no locale, no stdio: usable from any
+// thread at any moment.
+class ReportBuffer : public BoundedText<reportBufferSize> {
  public:
-  void append(std::string_view text) noexcept;
-  void appendDecimal(long long value) noexcept;
   // At least `minDigits` (at most 2 * sizeof value) upper-case hexadecimal
   // digits.
   void appendHex(std::uintptr_t value, int minDigits) noexcept;
@@ -33,12 +32,6 @@ class ReportBuffer {
   void appendRight(std::string_view text, std::size_t width) noexcept;
   // A catalogue template: %d and %i take `number`, %s takes `text`.
   void appendTemplate(const char* format, long long number, std::string_view text) noexcept;
-
-  std::string_view view() const noexcept { return {data_, length_}; }
-
- private:
-  char data_[reportBufferSize];
-  std::size_t length_ = 0;
 };
 
 // The system error line "runerr: <system text>" with its line end.

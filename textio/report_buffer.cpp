@@ -1,33 +1,9 @@
-// The fixed buffer a report is assembled in: text, numbers and padded
-// fields appended without touching the heap.
-#include <cstring>
-
+// The fixed buffer a report is assembled in: hexadecimal numbers, padded
+// fields and catalogue templates appended without touching the heap.
 #include "textio/check.h"
-#include "textio/numedit_digits.h"
 #include "textio/report.h"
 
 namespace textio {
-
-void ReportBuffer::append(std::string_view text) noexcept {
-  std::size_t room = reportBufferSize - length_;
-  std::size_t count = text.size() < room ? text.size() : room;
-  std::memcpy(data_ + length_, text.data(), count);
-  length_ += count;
-}
-
-void ReportBuffer::appendDecimal(long long value) noexcept {
-  // The magnitude in unsigned arithmetic, so that the most negative value
-  // works too.
-  const unsigned long long magnitude =
-      value < 0 ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
-  const int count = detail::decimalDigitCount(magnitude);
-  char digits[21];
-  char* const end = digits + sizeof digits;
-  detail::writeAllDigits(magnitude, count, end);
-  char* start = end - count;
-  if (value < 0) *--start = '-';
-  append({start, static_cast<std::size_t>(end - start)});
-}
 
 void ReportBuffer::appendHex(std::uintptr_t value, int minDigits) noexcept {
   char digits[2 * sizeof value];

@@ -35,7 +35,8 @@ inline std::string readRest(int fd) {
 
 // An unnamed temporary file that holds the console input; the console input
 // unit reads it from its start.  A regular file is not a terminal, so the
-// automatic mode reads it byte by byte.
+// automatic mode reads it in blocks, setting its position back after each
+// record.
 class ConsoleFeed {
  public:
   ConsoleFeed() : file_(std::tmpfile()) {

@@ -2,14 +2,22 @@
 #include "tests/support/program_harness.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <dirent.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -81,20 +89,90 @@ void execWords(std::vector<std::string> words) {
 
 namespace {
 
-[[noreturn]] void execChild(const std::string& dir, const std::string& inputPath, int outFd,
-                            const std::string& errPath, const RunOptions& options) {
-  int in = open(inputPath.c_str(), O_RDONLY);
-  int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (in < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(250);
+// Exit statuses of a child that could not start the program.
+constexpr int setupFailed = 250;
+constexpr int execFailed = 251;
+constexpr int isolationFailed = 252;
+
+// Copies every regular file of the directory `from` into the directory
+// `to` (descriptors, since the two may be the same path seen from two
+// mount namespaces).
+void copyFiles(int from, int to) {
+  DIR* listing = fdopendir(dup(from));
+  if (listing == nullptr) return;
+  while (dirent* entry = readdir(listing)) {
+    int in = openat(from, entry->d_name, O_RDONLY);
+    struct stat st {};
+    if (in < 0 || fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+      if (in >= 0) close(in);
+      continue;
+    }
+    int out = openat(to, entry->d_name, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    char chunk[65536];
+    for (ssize_t n; out >= 0 && (n = read(in, chunk, sizeof chunk)) > 0;) (void)!write(out, chunk, static_cast<std::size_t>(n));
+    close(in);
+    if (out >= 0) close(out);
+  }
+  closedir(listing);
+}
+
+// Mounts a tmpfs of `bytes` on `dir` in a mount namespace of this process's
+// own, then runs the rest of the child's work (`run`, which does not
+// return) in a process of its own; once it ends, its files are copied into
+// the directory as the caller sees it, and this process ends as it did.
+template <typename Run>
+[[noreturn]] void inFreshTmpfs(const std::string& dir, std::size_t bytes, Run run) {
+  const int outer = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  const std::string size = "size=" + std::to_string(bytes);
+  if (outer < 0 || unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      mount("tmpfs", dir.c_str(), "tmpfs", 0, size.c_str()) != 0)
+    _exit(isolationFailed);
+  const pid_t program = fork();
+  if (program == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    run();
+  }
+  int status = 0;
+  waitpid(program, &status, 0);
+  const int inner = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  copyFiles(inner, outer);
+  if (WIFSIGNALED(status)) {
+    signal(WTERMSIG(status), SIG_DFL);
+    kill(getpid(), WTERMSIG(status));
+  }
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : execFailed);
+}
+
+// The limits, then the user: a limit on the user's processes is checked
+// against the user the process becomes.
+void limitAndSwitchUser(const RunOptions& options) {
+  for (const auto& [resource, value] : options.limits) {
+    rlimit limit{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
+    if (setrlimit(static_cast<__rlimit_resource>(resource), &limit) != 0) _exit(setupFailed);
+  }
+  if (options.userId < 0) return;
+  const auto id = static_cast<unsigned>(options.userId);
+  if (setgroups(0, nullptr) != 0 || setresgid(id, id, id) != 0 || setresuid(id, id, id) != 0) _exit(setupFailed);
+}
+
+[[noreturn]] void execProgram(const std::string& dir, int in, int outFd, int err, const RunOptions& options) {
+  if (chdir(dir.c_str()) != 0) _exit(setupFailed);
   dup2(in, 0);
   dup2(outFd, 1);
   dup2(err, 2);
+  limitAndSwitchUser(options);
   std::vector<std::string> words;
   if (options.asNobody)
     words = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
   for (std::string& word : programCommand(options.arguments)) words.push_back(std::move(word));
   execWords(std::move(words));
-  _exit(251);
+  _exit(execFailed);
+}
+
+[[noreturn]] void execChild(const std::string& dir, int in, int outFd, int err, const RunOptions& options) {
+  if (in < 0 || outFd < 0 || err < 0) _exit(setupFailed);
+  if (options.tmpfsBytes == 0) execProgram(dir, in, outFd, err, options);
+  inFreshTmpfs(dir, options.tmpfsBytes, [&] { execProgram(dir, in, outFd, err, options); });
 }
 
 bool grownBeyond(const std::string& path, long bytes) {
@@ -109,14 +187,15 @@ void waitBounded(pid_t child, const std::string& dir, const RunOptions& options,
   bool signalPending = !options.signalWhenFile.empty();
   const std::string watched = dir + "/" + options.signalWhenFile;
   int status = 0;
-  while (waitpid(child, &status, WNOHANG) == 0) {
+  rusage usage{};
+  while (wait4(child, &status, WNOHANG, &usage) == 0) {
     if (signalPending && grownBeyond(watched, options.signalAfterBytes)) {
       kill(child, options.signal);
       signalPending = false;
     }
     if (std::chrono::steady_clock::now() > deadline) {
       kill(child, SIGKILL);
-      waitpid(child, &status, 0);
+      wait4(child, &status, 0, &usage);
       result.timedOut = true;
       break;
     }
@@ -125,7 +204,72 @@ void waitBounded(pid_t child, const std::string& dir, const RunOptions& options,
   result.exited = WIFEXITED(status);
   result.exitCode = result.exited ? WEXITSTATUS(status) : -1;
   result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  result.isolationRefused = options.tmpfsBytes != 0 && result.exitCode == isolationFailed;
+  result.peakKilobytes = usage.ru_maxrss;
 }
+
+// Feeds the input through a pipe from a process of its own (`feeder`);
+// returns the reading end.
+int pipeFeeding(const std::string& input, pid_t& feeder) {
+  int ends[2];
+  if (pipe(ends) != 0) throw std::runtime_error("pipe failed");
+  feeder = fork();
+  if (feeder == 0) {
+    close(ends[0]);
+    signal(SIGPIPE, SIG_DFL);
+    for (std::size_t at = 0; at < input.size();) {
+      const ssize_t n = write(ends[1], input.data() + at, input.size() - at);
+      if (n <= 0) _exit(0);
+      at += static_cast<std::size_t>(n);
+    }
+    _exit(0);
+  }
+  close(ends[1]);
+  return ends[0];
+}
+
+}  // namespace
+
+namespace {
+
+// A pipe whose reading end a thread of this process drains into `text`.
+class DrainedPipe {
+ public:
+  DrainedPipe() {
+    if (pipe(ends_) != 0) throw std::runtime_error("pipe failed");
+    reader_ = std::thread([this] {
+      char chunk[65536];
+      for (ssize_t n; (n = read(ends_[0], chunk, sizeof chunk)) > 0;) text_.append(chunk, static_cast<std::size_t>(n));
+    });
+  }
+  ~DrainedPipe() {
+    closeWritingEnd();
+    if (reader_.joinable()) reader_.join();
+    close(ends_[0]);
+  }
+  // Makes a drained pipe; the writing end for the program, the only one.
+  static int open(std::unique_ptr<DrainedPipe>& pipe) {
+    pipe = std::make_unique<DrainedPipe>();
+    const int writer = dup(pipe->ends_[1]);
+    pipe->closeWritingEnd();
+    return writer;
+  }
+  void closeWritingEnd() {
+    if (ends_[1] >= 0) close(ends_[1]);
+    ends_[1] = -1;
+  }
+  // Everything written, once every writer has closed its end.
+  std::string text() {
+    closeWritingEnd();
+    if (reader_.joinable()) reader_.join();
+    return text_;
+  }
+
+ private:
+  int ends_[2] = {-1, -1};
+  std::thread reader_;
+  std::string text_;
+};
 
 }  // namespace
 
@@ -134,9 +278,10 @@ RunResult runProgram(const std::string& dir, const std::string& input, const Run
   const std::string base = dir + ".";
   const std::string inputPath = base + "stdin", outPath = base + "stdout",
                     errPath = base + "stderr";
-  writeFile(inputPath, input);
+  if (!options.inputThroughPipe) writeFile(inputPath, input);
   int outFd = -1;
   int pipeFds[2] = {-1, -1};
+  std::unique_ptr<DrainedPipe> outPipe, errPipe;
   const bool captured = !options.closedOutput && options.outputPath.empty();
   if (options.closedOutput) {
     if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
@@ -145,16 +290,36 @@ RunResult runProgram(const std::string& dir, const std::string& input, const Run
   } else if (!options.outputPath.empty()) {
     outFd = open(options.outputPath.c_str(), O_WRONLY);
     if (outFd < 0) throw std::runtime_error("cannot open " + options.outputPath);
+  } else if (options.streamsThroughPipes) {
+    outFd = DrainedPipe::open(outPipe);
   } else {
     outFd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   }
+  int errFd = -1;
+  if (options.streamsThroughPipes) {
+    errFd = DrainedPipe::open(errPipe);
+  } else {
+    errFd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  }
+  pid_t feeder = -1;
+  const int in = options.inputThroughPipe ? pipeFeeding(input, feeder) : open(inputPath.c_str(), O_RDONLY);
   pid_t child = fork();
-  if (child == 0) execChild(dir, inputPath, outFd, errPath, options);
+  if (child == 0) execChild(dir, in, outFd, errFd, options);
   close(outFd);
+  close(errFd);
+  close(in);
   RunResult result;
   waitBounded(child, dir, options, result);
-  if (captured) result.out = readFile(outPath);
-  result.err = readFile(errPath);
+  if (feeder > 0) {
+    kill(feeder, SIGKILL);
+    waitpid(feeder, nullptr, 0);
+  }
+  if (outPipe) {
+    result.out = outPipe->text();
+  } else if (captured) {
+    result.out = readFile(outPath);
+  }
+  result.err = errPipe ? errPipe->text() : readFile(errPath);
   for (const std::string& path : {inputPath, outPath, errPath}) unlink(path.c_str());
   return result;
 }

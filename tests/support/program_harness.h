@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/test_files.h"
@@ -24,6 +25,22 @@ struct RunOptions {
   std::string outputPath;
   // Run as the unprivileged user nobody (through setpriv, which needs root).
   bool asNobody = false;
+  // Resource limits set for the program before it starts, as `ulimit` and
+  // `prlimit` set them (setrlimit): {RLIMIT_FSIZE, 65536}, ...
+  std::vector<std::pair<int, unsigned long long>> limits;
+  // Run under this user and group id, switched directly (needs root), so
+  // that a limit on the user's processes counts this user alone; -1: as
+  // the caller.
+  int userId = -1;
+  // The working directory is a fresh tmpfs of this many bytes, mounted in a
+  // private mount namespace (needs root); its files are copied into the
+  // directory when the program has ended.  0: the directory as it is.
+  std::size_t tmpfsBytes = 0;
+  // Standard input is a pipe fed with the input, instead of a file.
+  bool inputThroughPipe = false;
+  // Standard output and the error stream are captured through pipes
+  // instead of files (which a file-size limit would cut).
+  bool streamsThroughPipes = false;
   // The program's command-line arguments.
   std::vector<std::string> arguments;
   int timeoutSeconds = 10;
@@ -41,6 +58,11 @@ struct RunResult {
   int exitCode = -1;  // when exited
   int signal = 0;     // when ended by a signal
   bool timedOut = false;
+  // The private mount namespace or its tmpfs could not be made here: the
+  // program did not run.
+  bool isolationRefused = false;
+  // The program's peak resident memory in kB.
+  long peakKilobytes = 0;
 };
 
 // The words that start the program with `arguments`: the program itself,
@@ -67,7 +89,7 @@ std::vector<std::string> crlfLines(const std::string& text);
 // "(number):".
 std::string reportLine(const std::string& err);
 
-// The text that a results file holds after the preamble (S4 to S10).
+// The fixed description of the number model that opens every results file.
 extern const char* const preamble;
 
 }  // namespace program

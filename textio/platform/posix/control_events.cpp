@@ -51,9 +51,11 @@ void* receiveControlSignals(void*) {
 // thread needs no mapping of its own, so neither a limit on the address
 // space nor a huge stack limit (which the threads library would take as
 // the size of a new thread's stack) can keep it from being made.  The
-// report it writes needs about 20 KiB; the sanitizers' frames are larger.
+// report it writes needs about 20 KiB; under a sanitizer the stack also
+// holds the sanitizer's own thread state (ThreadSanitizer's takes some
+// 900 KiB of it).
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr std::size_t receiverStackBytes = 512 * 1024;
+constexpr std::size_t receiverStackBytes = 4 * 1024 * 1024;
 #else
 constexpr std::size_t receiverStackBytes = 64 * 1024;
 #endif

@@ -9,7 +9,6 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -40,43 +39,11 @@ namespace {
 
 using posix::descriptor;
 
-#if defined(__x86_64__) && defined(__linux__)
-// A system call with four arguments made here, in line: the libc entry
-// point would add a call and the shuffle of six argument registers to each
-// record.  Returns what the kernel returns: a count, or -errno.
-long systemCall4(long number, long a, long b, long c, long d) noexcept {
-  long result;
-  register long fourth __asm__("r10") = d;
-  __asm__ volatile("syscall"
-                   : "=a"(result)
-                   : "0"(number), "D"(a), "S"(b), "d"(c), "r"(fourth)
-                   : "rcx", "r11", "memory");
-  return result;
-}
-#else
-long systemCall4(long number, long a, long b, long c, long d) noexcept {
-  const long result = syscall(number, a, b, c, d);
-  return result < 0 ? -errno : result;
-}
-#endif
-
-// One write(2), or pwrite(2) at *offset, without the bookkeeping of a
-// cancellation point (two calls into the threads library around every
-// write): no thread of this program is ever cancelled.  The count written,
-// or -errno.
+// One write(2), or pwrite(2) at *offset: the count written, or -errno.
 long writeOnce(int fd, const char* bytes, std::size_t length, const std::int64_t* offset) noexcept {
-  const auto address = reinterpret_cast<long>(bytes);
-  const auto count = static_cast<long>(length);
-#if defined(__LP64__)
-  // A 64-bit system passes the position as one argument.
-  if (offset != nullptr) return systemCall4(SYS_pwrite64, fd, address, count, static_cast<long>(*offset));
-#else
-  if (offset != nullptr) {
-    const ssize_t result = pwrite(fd, bytes, length, static_cast<off_t>(*offset));
-    return result < 0 ? -errno : result;
-  }
-#endif
-  return systemCall4(SYS_write, fd, address, count, 0);
+  const ssize_t result =
+      offset != nullptr ? pwrite(fd, bytes, length, static_cast<off_t>(*offset)) : write(fd, bytes, length);
+  return result < 0 ? -errno : result;
 }
 
 // What follows a failed call: 0 when it is to be made again (it was

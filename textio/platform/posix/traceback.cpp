@@ -26,14 +26,26 @@ void prepareFrameWalker() noexcept {
   backtrace(warmUp, 1);
 }
 
-int captureFrames(void** frames, int capacity) noexcept {
-  // The walk starts at the caller: this function's own frame is left out.
+[[gnu::noinline]] int captureFrames(void** frames, int capacity) noexcept {
+  // The walk starts at the caller: the frames before the caller's return
+  // address are this function's own (and, under a sanitizer, those of the
+  // sanitizer's wrapper of backtrace).
   constexpr int maxCaptured = 256;
-  void* walked[maxCaptured + 1];
+  constexpr int ownFramesAtMost = 4;
+  void* walked[maxCaptured + ownFramesAtMost];
   const int wanted = capacity < maxCaptured ? capacity : maxCaptured;
-  const int count = backtrace(walked, wanted + 1) - 1;
-  for (int i = 0; i < count; ++i) frames[i] = walked[i + 1];
-  return count > 0 ? count : 0;
+  const int count = backtrace(walked, wanted + ownFramesAtMost);
+  void* const caller = __builtin_return_address(0);
+  int first = 1;
+  for (int i = 0; i < count && i < ownFramesAtMost; ++i) {
+    if (walked[i] == caller) {
+      first = i;
+      break;
+    }
+  }
+  const int kept = count - first < wanted ? count - first : wanted;
+  for (int i = 0; i < kept; ++i) frames[i] = walked[first + i];
+  return kept > 0 ? kept : 0;
 }
 
 bool locateFrame(void* pc, std::string_view& image, std::uintptr_t& offset) noexcept {

@@ -1,41 +1,36 @@
-// The status line of a long sweep on the error stream: what it says, when it
-// is drawn, and its erasure before anything else reaches the terminal.
+// The progress of a long sweep, shown on the terminal's status line: what
+// the line says, and when it is drawn.
 //
 // The line reads, for example,
 //   "48816 of 1000000 values (4.8%), 24.4k values/s, 0:00:39 left"
-// and stands alone on the terminal's current line: each redraw starts with a
-// carriage return and ends with erase-to-end-of-line, and erasing it is the
-// carriage return and erase-to-end-of-line alone, so the cursor is left at
-// the start of an empty line.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-namespace textio {
+#include "textio/bounded_text.h"
 
-// The status line's text, built without the heap: "<done> of <count> values
-// (<percent>%), <rate> values/s, <h:mm:ss> left".  The percentage is rounded
-// down to a tenth, so 100.0% means done; the rate is the mean since the
-// sweep started, three significant digits with k, M or G from 1000 on,
-// rounded down; the time left is what the rate gives for the values still to
-// come, rounded up to a second ("?" when no value is done yet).
+namespace explore {
+
+// The line's text: "<done> of <count> values (<percent>%), <rate>
+// values/s, <h:mm:ss> left".  The percentage is rounded down to a tenth, so
+// 100.0% means done; the rate is the mean since the sweep started, three
+// significant digits with k, M or G from 1000 on, rounded down; the time
+// left is what the rate gives for the values still to come, rounded up to
+// a second ("?" when no value is done yet).
 class ProgressText {
  public:
   ProgressText(std::int64_t done, std::int64_t count, std::int64_t elapsedNanoseconds) noexcept;
 
-  std::string_view view() const noexcept { return {text_, length_}; }
+  std::string_view view() const noexcept { return text_.view(); }
 
  private:
-  void append(std::string_view text) noexcept;
-  void appendNumber(std::int64_t value) noexcept;
   void appendPercent(std::int64_t done, std::int64_t count) noexcept;
   void appendRate(std::int64_t perSecond) noexcept;
   void appendTimeLeft(std::int64_t left, std::int64_t done, std::int64_t elapsed) noexcept;
 
-  char text_[128];
-  std::size_t length_ = 0;
+  textio::BoundedText<128> text_;
 };
 
 // When the line is (re)drawn: not before a second has passed since the sweep
@@ -58,19 +53,10 @@ class RedrawSchedule {
   std::int64_t lastDraw_ = -1;
 };
 
-// Draws `text` as the status line on the error stream (one writev(2)), and
-// marks the line drawn.  Does nothing once eraseProgressLine has run.
-void drawProgressLine(std::string_view text) noexcept;
-
-// Erases the status line when one is drawn and refuses every later draw: a
-// report or the end of the process follows.  Safe on any thread at any
-// moment (an atomic state and writev(2) only); a draw under way on another
-// thread is let finish first, so the erasure is never overwritten.
-void eraseProgressLine() noexcept;
-
 // The status line of one sweep: made with the sweep's count, told after
 // each value, erases the line when the sweep ends.  Shows nothing unless the
-// error stream is a terminal.
+// status line is wanted (the error stream is a terminal, and the line would
+// not overwrite prompts).
 class SweepProgress {
  public:
   explicit SweepProgress(std::int32_t count) noexcept;
@@ -96,4 +82,4 @@ class SweepProgress {
   RedrawSchedule schedule_;
 };
 
-}  // namespace textio
+}  // namespace explore

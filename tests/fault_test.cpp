@@ -1,0 +1,247 @@
+// The program under real faults and limits: a file-size limit, a full
+// file system (a small tmpfs in a private mount namespace), limits that
+// keep the console control thread from being made or from getting its
+// usual stack, and input lines far longer than the memory there is.  Each
+// run's status, first report line and results file are checked; the file
+// must be the complete run's content cut at a record boundary.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/program_harness.h"
+
+namespace {
+
+using program::readFile;
+using program::reportLine;
+using program::RunOptions;
+using program::runProgram;
+using program::RunResult;
+using program::TempDir;
+using program::writeFile;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitized = true;  // a sanitizer's reservations exceed any small address-space limit
+#else
+constexpr bool sanitized = false;
+#endif
+
+// What a fault's run needs beyond its input.
+enum class Needs { nothing, root, rootAndNoSanitizer, noSanitizer };
+
+const char* skipReason(Needs needs) {
+  const bool root = geteuid() == 0;
+  if ((needs == Needs::root || needs == Needs::rootAndNoSanitizer) && !root)
+    return "needs root (to switch to a user of its own, or to mount a tmpfs)";
+  if ((needs == Needs::noSanitizer || needs == Needs::rootAndNoSanitizer) && sanitized)
+    return "an address-space limit cannot hold a sanitizer's reservations";
+  return nullptr;
+}
+
+// A user id that no other process of this machine runs as, so that a limit
+// on the user's processes counts the program alone.
+int userOfItsOwn() { return 200000 + static_cast<int>(getpid() % 100000); }
+
+// True when the text ends at a record boundary of the complete run: after a
+// line end, or after a probe line's open part (written whole, waiting for
+// its verdict).
+bool endsAtRecordBoundary(const std::string& text) {
+  if (text.empty() || text.size() < 2) return text.empty();
+  if (text.compare(text.size() - 2, 2, "\r\n") == 0) return true;
+  const std::size_t lastEnd = text.rfind("\r\n");
+  const std::string tail = lastEnd == std::string::npos ? text : text.substr(lastEnd + 2);
+  return tail.size() == 34 && (tail.rfind("x1:", 0) == 0 || tail.rfind("x2:", 0) == 0 || tail.rfind("x3:", 0) == 0);
+}
+
+// The results file after a fault.
+enum class Content {
+  cutAtRecord,  // a non-empty prefix of the complete run, cut at a record boundary
+  empty,        // nothing: no record of this run was completed, and no old content stays
+  complete,     // the complete run, as without the fault
+};
+
+struct Fault {
+  const char* name;
+  Needs needs;
+  std::string input;
+  // The input of a run without the fault whose results file the faulted one
+  // is a prefix of (a shorter sweep over the same values); empty: `input`.
+  std::string referenceInput;
+  std::function<void(RunOptions&, const TempDir&)> arrange;
+  int status;  // exit status; negative: killed by that signal
+  std::string systemLine;  // the line before the report line; empty: none
+  std::string report;      // the first report line; "@" stands for the results file's path
+  Content content;
+  std::size_t atMostBytes = 0;  // the file's size limit, where one holds
+};
+
+const std::string writeFailure = "runerr: severe (38): error during write, unit 1, file @\r\n";
+
+std::string controlEventLine(const char* word) {
+  return std::string("runerr: error (200): program aborting due to ") + word + " event\r\n";
+}
+
+// A long sweep, interrupted by `signal` once the file holds 100 kB.
+void signalMidSweep(RunOptions& options, int signal) {
+  options.signalWhenFile = "s.rez";
+  options.signalAfterBytes = 100000;
+  options.signal = signal;
+}
+
+const std::string longSweep = "s\n1 2 1e-6\nn\n";
+const std::string longSweepStart = "s\n1 1.02 1e-6\nn\n";  // the same values, fewer of them
+
+// A name answer of `blanks` blanks after "t": the field keeps the first
+// 260 characters, so the file is t.rez.
+std::string longNameAnswer(std::size_t blanks) {
+  return "t" + std::string(blanks, ' ') + "\n1 2 0.5\nn\n";
+}
+
+std::vector<Fault> faults() {
+  const auto limit = [](int resource, unsigned long long value) {
+    return [=](RunOptions& options, const TempDir&) {
+      options.limits.push_back({resource, value});
+      options.streamsThroughPipes = true;  // the limit is for the results file alone
+    };
+  };
+  const auto withoutControlThread = [](int signal) {
+    return [=](RunOptions& options, const TempDir& dir) {
+      // A user of its own may run one process: the program itself, and no
+      // thread beside it.
+      options.limits.push_back({RLIMIT_NPROC, 1});
+      options.userId = userOfItsOwn();
+      chmod(dir.path().c_str(), 0777);
+      signalMidSweep(options, signal);
+    };
+  };
+  return {
+      {"file-size limit of 64 KiB", Needs::nothing, "f\n1 2 1e-4\nn\n", "", limit(RLIMIT_FSIZE, 65536), 38,
+       "runerr: File too large\r\n", writeFailure, Content::cutAtRecord, 65536},
+      {"file-size limit below the first record, over an older file", Needs::nothing, "f\n1 2 1e-4\nn\n", "",
+       [=](RunOptions& options, const TempDir& dir) {
+         writeFile(dir.file("f.rez"), std::string(100000, 'o'));
+         limit(RLIMIT_FSIZE, 16)(options, dir);
+       },
+       38, "runerr: File too large\r\n", writeFailure, Content::empty},
+      {"full file system of 64 KiB", Needs::root, "f\n1 2 1e-4\nn\n", "",
+       [](RunOptions& options, const TempDir&) { options.tmpfsBytes = 65536; }, 38,
+       "runerr: No space left on device\r\n", writeFailure, Content::cutAtRecord, 65536},
+      {"interrupt, no thread can be made", Needs::root, longSweep, longSweepStart, withoutControlThread(SIGINT), 0,
+       "", controlEventLine("control-C"), Content::cutAtRecord},
+      {"break key, no thread can be made", Needs::root, longSweep, longSweepStart, withoutControlThread(SIGQUIT), 1,
+       "", controlEventLine("control-BREAK"), Content::cutAtRecord},
+      {"hang-up, no thread can be made", Needs::root, longSweep, longSweepStart, withoutControlThread(SIGHUP), 2, "",
+       controlEventLine("window-CLOSE"), Content::cutAtRecord},
+      {"termination, no thread can be made", Needs::root, longSweep, longSweepStart, withoutControlThread(SIGTERM),
+       -SIGTERM, "", "", Content::cutAtRecord},
+      {"interrupt, stack limit of 50 GB", Needs::noSanitizer, longSweep, longSweepStart,
+       [](RunOptions& options, const TempDir&) {
+         options.limits.push_back({RLIMIT_STACK, 50000000ull * 1024});
+         signalMidSweep(options, SIGINT);
+       },
+       0, "", controlEventLine("control-C"), Content::cutAtRecord},
+      {"interrupt, address space of 7 MiB", Needs::noSanitizer, longSweep, longSweepStart,
+       [](RunOptions& options, const TempDir&) {
+         options.limits.push_back({RLIMIT_AS, 7ull << 20});
+         signalMidSweep(options, SIGINT);
+       },
+       0, "", controlEventLine("control-C"), Content::cutAtRecord},
+      {"name line of 64 MiB from a file, address space of 32 MiB", Needs::noSanitizer,
+       longNameAnswer(std::size_t{64} << 20), "t\n1 2 0.5\nn\n",
+       [](RunOptions& options, const TempDir&) { options.limits.push_back({RLIMIT_AS, 32ull << 20}); }, 0, "", "",
+       Content::complete},
+      {"name line of 256 KiB from a pipe", Needs::nothing, longNameAnswer(std::size_t{256} << 10),
+       "t\n1 2 0.5\nn\n", [](RunOptions& options, const TempDir&) { options.inputThroughPipe = true; }, 0, "", "",
+       Content::complete},
+  };
+}
+
+// The results file of a run without any fault.
+std::string completeRun(const std::string& input, const std::string& name) {
+  TempDir dir;
+  RunOptions patient;
+  patient.timeoutSeconds = 120;  // a sanitizer's build on a loaded machine is slow
+  RunResult run = runProgram(dir.path(), input, patient);
+  EXPECT_TRUE(run.exited && run.exitCode == 0) << "exit " << run.exitCode << ", timed out " << run.timedOut << "\n"
+                                               << run.err;
+  return readFile(dir.file(name));
+}
+
+std::string resultsName(const std::string& input) { return input.substr(0, input.find_first_of(" \n")) + ".rez"; }
+
+void expectStatus(const RunResult& run, int status) {
+  EXPECT_FALSE(run.timedOut) << "the run could not be stopped";
+  if (status >= 0) {
+    EXPECT_TRUE(run.exited && run.exitCode == status) << "exit " << run.exitCode << ", signal " << run.signal;
+  } else {
+    EXPECT_EQ(run.signal, -status) << "exit " << run.exitCode;
+  }
+}
+
+void expectReport(const RunResult& run, const Fault& fault, const std::string& path) {
+  std::string report = fault.report;
+  if (const std::size_t at = report.find('@'); at != std::string::npos) report.replace(at, 1, path);
+  if (report.empty()) {
+    EXPECT_EQ(run.err, "");
+    return;
+  }
+  EXPECT_EQ(reportLine(run.err), report) << run.err;
+  EXPECT_EQ(run.err.rfind(fault.systemLine + report, 0), 0u) << run.err;
+}
+
+void expectContent(const std::string& content, const Fault& fault, const std::string& complete) {
+  switch (fault.content) {
+    case Content::empty:
+      EXPECT_TRUE(content.empty()) << content.size() << " bytes: " << content.substr(0, 60);
+      return;
+    case Content::complete:
+      EXPECT_EQ(content, complete);
+      return;
+    case Content::cutAtRecord:
+      break;
+  }
+  ASSERT_FALSE(content.empty());
+  ASSERT_LT(content.size(), complete.size());
+  EXPECT_TRUE(complete.compare(0, content.size(), content) == 0) << "not the complete run's start";
+  EXPECT_TRUE(endsAtRecordBoundary(content)) << content.substr(content.size() > 80 ? content.size() - 80 : 0);
+  if (fault.atMostBytes != 0) {
+    EXPECT_LE(content.size(), fault.atMostBytes);
+    // Nothing more than the record that did not fit is missing.
+    EXPECT_GT(content.size() + 200, fault.atMostBytes);
+  }
+}
+
+TEST(Faults, EachGivesItsStatusReportAndAFileCutAtARecord) {
+  for (const Fault& fault : faults()) {
+    SCOPED_TRACE(fault.name);
+    if (const char* reason = skipReason(fault.needs)) {
+      std::printf("skipped: %s: %s\n", fault.name, reason);
+      continue;
+    }
+    const std::string name = resultsName(fault.input);
+    const std::string complete =
+        completeRun(fault.referenceInput.empty() ? fault.input : fault.referenceInput, name);
+    TempDir dir;
+    RunOptions options;
+    options.timeoutSeconds = 20;
+    fault.arrange(options, dir);
+    RunResult run = runProgram(dir.path(), fault.input, options);
+    if (run.isolationRefused) {
+      std::printf("skipped: %s: no private mount namespace with a tmpfs here\n", fault.name);
+      continue;
+    }
+    expectStatus(run, fault.status);
+    expectReport(run, fault, dir.file(name));
+    expectContent(readFile(dir.file(name)), fault, complete);
+  }
+}
+
+}  // namespace
