@@ -80,6 +80,14 @@ std::vector<std::string> programCommand(const std::vector<std::string>& argument
   return words;
 }
 
+bool throughEmulator() {
+#ifdef ULPX_PROGRAM_LAUNCHER
+  return true;
+#else
+  return false;
+#endif
+}
+
 void execWords(std::vector<std::string> words) {
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());

@@ -69,6 +69,9 @@ struct RunResult {
 // or, in a cross build, the emulator that runs it and then the program.
 std::vector<std::string> programCommand(const std::vector<std::string>& arguments = {});
 
+// True when the program is started through an emulator (a cross build).
+bool throughEmulator();
+
 // Replaces the calling process (a child made for the purpose) by the command
 // `words`, the first word looked up on PATH; returns only when that fails.
 void execWords(std::vector<std::string> words);
