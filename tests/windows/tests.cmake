@@ -64,3 +64,11 @@ if(CMAKE_CROSSCOMPILING_EMULATOR AND ULPX_SCRIPT)
                      ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:ulpexplore>)
   endforeach()
 endif()
+
+# Standard output a pipe whose reader has gone (made with a FIFO by the
+# script): message 38 for unit -1 with the system's error line.
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  add_test(NAME ProgramDialogue.ClosedStandardOutput
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/closed_output.sh ${CMAKE_CURRENT_BINARY_DIR}/dialogues/ClosedStandardOutput
+                   ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:ulpexplore>)
+endif()
