@@ -1,8 +1,7 @@
 // The frame walker on Windows: CaptureStackBackTrace for the frames (it
 // unwinds by the tables that every x86-64 image carries), and for each
 // frame the module holding it with the module's file name.
-#include <atomic>
-#include <cstring>
+#include <string_view>
 
 #include "textio/platform/platform.h"
 #include "textio/platform/win32/handles.h"
