@@ -1,5 +1,9 @@
 # Installation layout and the Debian package (cpack -G DEB from a
-# configured Release build).
+# configured Release build); on Windows the zip of PackagingWindows.cmake.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/PackagingWindows.cmake)
+  return()
+endif()
 
 # The manual page and the changelog are installed compressed, as Debian's
 # policy wants them; -n leaves the name and time out of the gzip header so
@@ -41,6 +45,8 @@ set(ULPX_PLOT_MANPAGE_GZ ${CMAKE_BINARY_DIR}/ulpexplore-plot.1.gz)
 ulpx_compressed(${PROJECT_SOURCE_DIR}/docs/ulpexplore-plot.1 ${ULPX_PLOT_MANPAGE_GZ})
 add_custom_target(ulpx_plot_manpage ALL DEPENDS ${ULPX_PLOT_MANPAGE_GZ})
 add_dependencies(ulpexplore-plot ulpx_plot_manpage)
+# An install after building the program alone installs both programs.
+add_dependencies(ulpexplore ulpexplore-plot)
 install(TARGETS ulpexplore-plot RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${ULPX_PLOT_MANPAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 

@@ -5,6 +5,10 @@
 #include <cfloat>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 // Each single operation is carried out once in double precision and then
 // rounded to single.  For +, -, * and / of two singles a double result
 // rounded again to single equals the directly rounded single result
@@ -45,6 +49,12 @@ void setFloatEnvironment() noexcept {
   // bits a parent process may have left; the operations above must see
   // subnormal operands with their value.
   std::fesetenv(FE_DFL_ENV);
+#if defined(__SSE2__)
+  // Not every C library's default environment clears them: MinGW-w64's
+  // leaves the SSE control register's flush bits as they were.
+  constexpr unsigned flushToZero = 0x8000, denormalsAreZero = 0x0040;
+  _mm_setcsr(_mm_getcsr() & ~(flushToZero | denormalsAreZero));
+#endif
   std::fesetround(FE_TONEAREST);
   std::fenv_t saved;
   std::feholdexcept(&saved);  // non-stop mode: no exception ever traps

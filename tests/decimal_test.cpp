@@ -35,9 +35,7 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
+#include "tests/support/flush_mode.h"
 
 namespace {
 
@@ -549,15 +547,34 @@ class RandomTokens : public testing::Test {
 
   template <typename Generator>
   void compareWithReference(Generator generate) {
-    std::uint64_t differences = 0;
+    std::uint64_t differences = 0, unchecked = 0;
+    const bool tinyTrusted = libraryRoundsTinyValuesRight();
     for (std::uint64_t i = 0; i < samples; ++i) {
       const std::string token = generate();
       const std::optional<std::uint32_t> expected = ReferenceConversion(token).expected();
+      if (!tinyTrusted && expected && (*expected & 0x7fffffffu) <= 0x00800000u) {
+        ++unchecked;
+        continue;
+      }
       if (bitsOf(token) != expected && ++differences <= 10) {
         ADD_FAILURE() << "token " << token << " (seed " << seed << ")";
       }
     }
-    EXPECT_EQ(differences, 0u) << "of " << samples << " tokens";
+    EXPECT_EQ(differences, 0u) << "of " << samples - unchecked << " tokens";
+    if (unchecked > 0)
+      RecordProperty("tokens_at_or_below_the_least_normal_unchecked", std::to_string(unchecked));
+  }
+
+  // The C library's strtof is the reference here.  MinGW-w64's gives the
+  // least normal single, 2^-126, for a long exact midpoint between two
+  // subnormals (1.5 * 2^-149 written out in full); with such a library the
+  // tokens whose reference result lies at or below 2^-126 are not compared
+  // (the exact-value tests cover that range without it).
+  static bool libraryRoundsTinyValuesRight() {
+    static const bool right =
+        strtofBits("2.101947696487225606385594374934874196920392912814773657635602425834686624028790902229957"
+                   "282543182373046875e-45") == std::optional<std::uint32_t>(2u);
+    return right;
   }
 };
 
@@ -608,38 +625,23 @@ TEST_F(RandomTokens, ArbitraryBytesFollowTheGrammar) {
 
 namespace {
 
-#if defined(__SSE2__)
-// Sets flush-to-zero and denormals-are-zero for its lifetime.
-class FlushToZeroMode {
- public:
-  FlushToZeroMode() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | flushToZero | denormalsAreZero); }
-  ~FlushToZeroMode() { _mm_setcsr(saved_); }
-  FlushToZeroMode(const FlushToZeroMode&) = delete;
-  FlushToZeroMode& operator=(const FlushToZeroMode&) = delete;
-
- private:
-  static constexpr unsigned flushToZero = 0x8000;
-  static constexpr unsigned denormalsAreZero = 0x0040;
-  unsigned saved_;
-};
-#endif
-
 // The program runs with subnormal results flushed to zero; a converted
 // subnormal must keep its value all the same.
 TEST(ProcessorModes, SubnormalResultsSurviveFlushToZero) {
-#if defined(__SSE2__)
+#if defined(ULPX_TEST_HAS_FLUSH_MODE)
   const char* const tokens[] = {"1.4e-45", "-1e-40", "1.1754942e-38", "1e-38", "7.006492321624086e-46",
                                 "3e-45", "-1.17549435e-38"};
   std::vector<std::optional<std::uint32_t>> expected;
   for (const char* token : tokens) expected.push_back(strtofBits(token));
   std::vector<std::optional<std::uint32_t>> actual;
   {
-    const FlushToZeroMode mode;
+    const flushmode::FlushToZeroMode mode;
+    ASSERT_TRUE(flushmode::FlushToZeroMode::active());
     for (const char* token : tokens) actual.push_back(bitsOf(token));
   }
   for (std::size_t i = 0; i < std::size(tokens); ++i) EXPECT_EQ(actual[i], expected[i]) << tokens[i];
 #else
-  GTEST_SKIP() << "no SSE control register on this processor";
+  GTEST_SKIP() << "no flush mode of this processor is known to the test";
 #endif
 }
 

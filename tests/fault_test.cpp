@@ -35,12 +35,17 @@ constexpr bool sanitized = false;
 #endif
 
 // What a fault's run needs beyond its input.
-enum class Needs { nothing, root, rootAndNoSanitizer, noSanitizer };
+// rootAndOwnThreads: root, and a program that is its own process, not one
+// run by an emulator (qemu-user makes threads of its own, and ends when a
+// limit on the user's processes refuses them).
+enum class Needs { nothing, root, rootAndNoSanitizer, noSanitizer, rootAndOwnThreads };
 
 const char* skipReason(Needs needs) {
   const bool root = geteuid() == 0;
-  if ((needs == Needs::root || needs == Needs::rootAndNoSanitizer) && !root)
+  if ((needs == Needs::root || needs == Needs::rootAndNoSanitizer || needs == Needs::rootAndOwnThreads) && !root)
     return "needs root (to switch to a user of its own, or to mount a tmpfs)";
+  if (needs == Needs::rootAndOwnThreads && program::throughEmulator())
+    return "the program runs under an emulator, which needs threads of its own";
   if ((needs == Needs::noSanitizer || needs == Needs::rootAndNoSanitizer) && sanitized)
     return "an address-space limit cannot hold a sanitizer's reservations";
   return nullptr;
@@ -134,13 +139,13 @@ std::vector<Fault> faults() {
       {"full file system of 64 KiB", Needs::root, "f\n1 2 1e-4\nn\n", "",
        [](RunOptions& options, const TempDir&) { options.tmpfsBytes = 65536; }, 38,
        "runerr: No space left on device\r\n", writeFailure, Content::cutAtRecord, 65536},
-      {"interrupt, no thread can be made", Needs::root, longSweep, longSweepStart, withoutControlThread(SIGINT), 0,
+      {"interrupt, no thread can be made", Needs::rootAndOwnThreads, longSweep, longSweepStart, withoutControlThread(SIGINT), 0,
        "", controlEventLine("control-C"), Content::cutAtRecord},
-      {"break key, no thread can be made", Needs::root, longSweep, longSweepStart, withoutControlThread(SIGQUIT), 1,
+      {"break key, no thread can be made", Needs::rootAndOwnThreads, longSweep, longSweepStart, withoutControlThread(SIGQUIT), 1,
        "", controlEventLine("control-BREAK"), Content::cutAtRecord},
-      {"hang-up, no thread can be made", Needs::root, longSweep, longSweepStart, withoutControlThread(SIGHUP), 2, "",
+      {"hang-up, no thread can be made", Needs::rootAndOwnThreads, longSweep, longSweepStart, withoutControlThread(SIGHUP), 2, "",
        controlEventLine("window-CLOSE"), Content::cutAtRecord},
-      {"termination, no thread can be made", Needs::root, longSweep, longSweepStart, withoutControlThread(SIGTERM),
+      {"termination, no thread can be made", Needs::rootAndOwnThreads, longSweep, longSweepStart, withoutControlThread(SIGTERM),
        -SIGTERM, "", "", Content::cutAtRecord},
       {"interrupt, stack limit of 50 GB", Needs::noSanitizer, longSweep, longSweepStart,
        [](RunOptions& options, const TempDir&) {

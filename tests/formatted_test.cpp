@@ -6,6 +6,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -367,8 +368,13 @@ TEST(ResultsUnitFailures, RecordThatCannotGrowGives66) {
     if (textio::Condition opened = openResults(padded260(path))) return "open: " + describe(opened);
     rlimit cap{512u << 20, 512u << 20};
     setrlimit(RLIMIT_AS, &cap);
+    // An emulator such as qemu-user accepts the cap but does not apply it;
+    // the record would then be written whole, gigabytes of it.
+    void* volatile beyondCap = std::malloc(std::size_t{1} << 30);
+    if (beyondCap != nullptr) return std::string("cap not applied");
     return describe(run(resultsUnit, {{&f::farTab, {}}}));
   });
+  if (r.said == "cap not applied") GTEST_SKIP() << "this system does not apply an address-space cap";
   EXPECT_EQ(r.said, "66");
   EXPECT_EQ(readFile(path), "");
 }

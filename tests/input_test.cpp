@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -378,9 +379,38 @@ bool waitUntilBlockedIn(pid_t tid, const std::vector<long>& calls, const std::at
   return false;
 }
 
+// True when a thread blocked in read() is seen there under this build's
+// number for read.  An emulator such as qemu-user shows its host's calls
+// instead, and the reader below would never be seen blocked.
+bool blockedReadVisible() {
+  int ends[2];
+  if (::pipe(ends) != 0) return false;
+  std::atomic<pid_t> readerTid{0};
+  std::thread reader([&] {
+    readerTid = static_cast<pid_t>(::syscall(SYS_gettid));
+    char byte;
+    (void)!::read(ends[0], &byte, 1);
+  });
+  while (readerTid == 0) std::this_thread::yield();
+  bool seen = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!seen && std::chrono::steady_clock::now() < deadline) {
+    seen = blockedSystemCall(readerTid) == std::optional<long>(SYS_read);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  (void)!::write(ends[1], "x", 1);
+  reader.join();
+  ::close(ends[0]);
+  ::close(ends[1]);
+  return seen;
+}
+
 TEST(RecordSource, InterruptedAndNonBlockingReadsWait) {
   if (!blockedSystemCall(static_cast<pid_t>(::syscall(SYS_gettid))))
     GTEST_SKIP() << "/proc/self/task/*/syscall is not available: the reader cannot be seen blocked";
+  if (!blockedReadVisible())
+    GTEST_SKIP() << "/proc/self/task/*/syscall does not show this build's system call numbers "
+                    "(an emulator's host calls): the reader cannot be seen blocked";
   ASSERT_EQ(::sem_init(&signalHandled, 0, 0), 0);
   struct sigaction action {};
   action.sa_handler = countSignal;

@@ -71,6 +71,7 @@ std::string toolPath(const std::string& name) {
 RunResult runTool(const TempDir& dir, const std::string& tool, std::vector<std::string> arguments) {
   RunOptions options;
   options.program = tool;
+  options.hostTool = true;
   options.arguments = std::move(arguments);
   options.timeoutSeconds = 60;
   return program::runProgram(dir.path(), "", options);

@@ -9,6 +9,7 @@
 #include "explore/arith.h"
 #include "explore/probe.h"
 #include "tests/support/exact_single.h"
+#include "tests/support/flush_mode.h"
 
 namespace {
 
@@ -92,6 +93,40 @@ TEST(SingleArithmetic, MatchesTheExactModelOnSpreadOperands) {
     if (!sameSingle(exact::multiply(a, b), multiplySingle(fa, fb))) ++failures, ADD_FAILURE() << "mul " << std::hex << a << " " << b;
     if (!sameSingle(exact::divide(a, b), divideSingle(fa, fb))) ++failures, ADD_FAILURE() << "div " << std::hex << a << " " << b;
   }
+}
+
+// A processor left flushing subnormal operands and results (a parent's
+// mode, a library's) must not change a single result: the program's set-up
+// of the environment clears the mode, and the flush that the program wants
+// is its own.  Operands come from the zero-exponent and lowest binades, and
+// [0.5, 1) for the quotients that a zeroed subnormal would make infinite.
+TEST(SingleArithmetic, ProcessorFlushModeLeftOnDoesNotChangeResults) {
+#if defined(ULPX_TEST_HAS_FLUSH_MODE)
+  const flushmode::FlushToZeroMode mode;
+  ASSERT_TRUE(flushmode::FlushToZeroMode::active());
+  explore::setFloatEnvironment();
+  EXPECT_FALSE(flushmode::FlushToZeroMode::active());
+  std::mt19937 engine(126);
+  const auto draw = [&] { return static_cast<std::uint32_t>(engine()); };
+  const auto tiny = [&] { return ((draw() & 1u) << 31) | ((draw() % 3) << 23) | (draw() & 0x7fffffu); };
+  const auto mismatch = [](std::uint32_t expected, float got) {
+    return !static_cast<bool>(sameSingle(expected, got));
+  };
+  int failures = 0;
+  for (int i = 0; i < 200000 && failures < 10; ++i) {
+    const std::uint32_t a = tiny(), b = i % 2 ? tiny() : 0x3f000000u + (draw() & 0x7fffffu);
+    const float fa = single(a), fb = single(b);
+    if (mismatch(exact::add(a, b), addSingle(fa, fb)) ||
+        mismatch(exact::subtract(a, b), subtractSingle(fa, fb)) ||
+        mismatch(exact::multiply(a, b), multiplySingle(fa, fb)) ||
+        mismatch(exact::divide(b, a), divideSingle(fb, fa))) {
+      ++failures;
+      ADD_FAILURE() << std::hex << a << " " << b;
+    }
+  }
+#else
+  GTEST_SKIP() << "no flush mode of this processor is known to the test";
+#endif
 }
 
 TEST(SingleArithmetic, AdditionNearCancellationMatchesTheExactModel) {

@@ -472,8 +472,9 @@ TEST(ControlEvents, InterruptDuringASweepKeepsWholeRecords) {
 
 // A frame of the program's own image resolves to one of its routines.
 TEST(Errors, TracebackAddressesResolveInTheProgramImage) {
-  if (system("command -v addr2line >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "addr2line not installed";
+  const std::string addr2line = ULPX_ADDR2LINE;
+  if (system(("command -v '" + addr2line + "' >/dev/null 2>&1").c_str()) != 0)
+    GTEST_SKIP() << addr2line << " not installed";
   TempDir dir;
   RunResult run = runProgram(dir.path(), "");
   std::vector<std::string> resolved;
@@ -482,7 +483,7 @@ TEST(Errors, TracebackAddressesResolveInTheProgramImage) {
     std::string frame = run.err.substr(start, end - start);
     if (frame.rfind("ulpexplore ", 0) != 0) continue;
     std::string address = frame.substr(19, frame.find(' ', 19) - 19);
-    std::string command = std::string("addr2line -f -e '") + ULPX_PROGRAM + "' 0x" + address;
+    std::string command = "'" + addr2line + "' -f -e '" + ULPX_PROGRAM + "' 0x" + address;
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     char name[4096] = {};

@@ -64,7 +64,7 @@ class TerminalRun {
       if (err < 0 || chdir(dir.path().c_str()) != 0) _exit(250);
       if (errors == ErrorStream::file) dup2(err, 2);
       if (!inputFile.empty() && !redirectInput(inputFile)) _exit(250);
-      execl(ULPX_PROGRAM, "ulpexplore", static_cast<char*>(nullptr));
+      program::execWords(program::programCommand());
       _exit(251);
     }
     // The modes before the program could change anything (the slave side

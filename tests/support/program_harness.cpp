@@ -21,6 +21,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace program {
 
@@ -66,6 +67,34 @@ std::string reportLine(const std::string& err) {
     start = end + 1;
   }
   return {};
+}
+
+std::vector<std::string> programCommand(const std::vector<std::string>& arguments, const std::string& program,
+                                        bool hostTool) {
+  std::vector<std::string> words;
+#ifdef ULPX_PROGRAM_LAUNCHER
+  if (!hostTool) words = {ULPX_PROGRAM_LAUNCHER};
+#else
+  (void)hostTool;
+#endif
+  words.push_back(program.empty() ? std::string(ULPX_PROGRAM) : program);
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  return words;
+}
+
+bool throughEmulator() {
+#ifdef ULPX_PROGRAM_LAUNCHER
+  return true;
+#else
+  return false;
+#endif
+}
+
+void execWords(std::vector<std::string> words) {
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
 }
 
 namespace {
@@ -142,15 +171,11 @@ void limitAndSwitchUser(const RunOptions& options) {
   dup2(outFd, 1);
   dup2(err, 2);
   limitAndSwitchUser(options);
-  const std::string program = options.program.empty() ? ULPX_PROGRAM : options.program;
   std::vector<std::string> words;
-  if (options.asNobody) words = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-  words.push_back(program);
-  words.insert(words.end(), options.arguments.begin(), options.arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  execv(options.asNobody ? "/usr/bin/setpriv" : program.c_str(), argv.data());
+  if (options.asNobody)
+    words = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  for (std::string& word : programCommand(options.arguments, options.program, options.hostTool)) words.push_back(std::move(word));
+  execWords(std::move(words));
   _exit(execFailed);
 }
 

@@ -19,6 +19,9 @@ using testfiles::writeFile;
 struct RunOptions {
   // The program to run (a path); empty for ulpexplore itself.
   std::string program;
+  // The program is a tool of the build machine (xmllint, rsvg-convert), not
+  // a program of the build: a cross build's emulator does not start it.
+  bool hostTool = false;
   // Standard output goes to a pipe whose reading end is closed before the
   // program starts, instead of to a file.
   bool closedOutput = false;
@@ -66,6 +69,19 @@ struct RunResult {
   // The program's peak resident memory in kB.
   long peakKilobytes = 0;
 };
+
+// The words that start the program (ulpexplore, or `program` when given)
+// with `arguments`: the program itself, or, in a cross build, the emulator
+// that runs it and then the program (unless it is a tool of the host).
+std::vector<std::string> programCommand(const std::vector<std::string>& arguments = {},
+                                        const std::string& program = {}, bool hostTool = false);
+
+// True when the program is started through an emulator (a cross build).
+bool throughEmulator();
+
+// Replaces the calling process (a child made for the purpose) by the command
+// `words`, the first word looked up on PATH; returns only when that fails.
+void execWords(std::vector<std::string> words);
 
 // Runs the program in `dir` with `input` as its standard input.
 RunResult runProgram(const std::string& dir, const std::string& input, const RunOptions& options = {});

@@ -53,12 +53,14 @@ void* receiveControlSignals(void*) {
 // the size of a new thread's stack) can keep it from being made.  The
 // report it writes needs about 20 KiB; under a sanitizer the stack also
 // holds the sanitizer's own thread state (ThreadSanitizer's takes some
-// 900 KiB of it).  ULPX_SANITIZED is set by every sanitizer build, with
-// either compiler.
+// 900 KiB of it).  The threads library refuses a stack below its least
+// size, which is 128 KiB on 64-bit ARM (for that processor's large signal
+// frames): 64 KiB there would leave the events without their thread.
+// ULPX_SANITIZED is set by every sanitizer build, with either compiler.
 #if defined(ULPX_SANITIZED)
 constexpr std::size_t receiverStackBytes = 4 * 1024 * 1024;
 #else
-constexpr std::size_t receiverStackBytes = 64 * 1024;
+constexpr std::size_t receiverStackBytes = 256 * 1024;
 #endif
 alignas(64) char receiverStack[receiverStackBytes];
 

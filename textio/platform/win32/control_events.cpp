@@ -1,0 +1,56 @@
+// Console control events on Windows: Ctrl-C, Ctrl-Break and the console
+// window closed, delivered by the system to a handler routine on a thread
+// that it makes for the purpose (SetConsoleCtrlHandler).
+#include <atomic>
+
+#include "textio/platform/platform.h"
+#include "textio/platform/win32/handles.h"
+
+namespace textio::platform {
+namespace {
+
+ControlHandler eventHandler = nullptr;
+std::atomic<bool> closeArrived{false};
+
+BOOL WINAPI onControlEvent(DWORD event) {
+  ConsoleEvent seen;
+  switch (event) {
+    case CTRL_C_EVENT:
+      seen = ConsoleEvent::interrupt;
+      break;
+    case CTRL_BREAK_EVENT:
+      seen = ConsoleEvent::breakKey;
+      break;
+    case CTRL_CLOSE_EVENT:
+      closeArrived.store(true);
+      seen = ConsoleEvent::windowClose;
+      break;
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      seen = ConsoleEvent::termination;
+      break;
+    default:
+      return FALSE;  // an event of no concern here: the next handler's
+  }
+  // The handler ends the process; it returns only when the run is already
+  // ending on another thread, which then ends the process.
+  eventHandler(seen, ControlDelivery::ownThread);
+  parkThread();
+}
+
+}  // namespace
+
+ControlDelivery startControlEvents(ControlHandler handler) noexcept {
+  eventHandler = handler;
+  SetConsoleCtrlHandler(onControlEvent, TRUE);
+  return ControlDelivery::ownThread;
+}
+
+bool closeEventPending() noexcept { return closeArrived.load(); }
+
+void endByTermination() noexcept {
+  // The status that Windows gives a console process ended by its console.
+  ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+}
+
+}  // namespace textio::platform
