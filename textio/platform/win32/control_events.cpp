@@ -13,21 +13,21 @@ ControlHandler eventHandler = nullptr;
 std::atomic<bool> closeArrived{false};
 
 BOOL WINAPI onControlEvent(DWORD event) {
-  ConsoleEvent seen;
+  ConsoleSignal seen;
   switch (event) {
     case CTRL_C_EVENT:
-      seen = ConsoleEvent::interrupt;
+      seen = ConsoleSignal::interrupt;
       break;
     case CTRL_BREAK_EVENT:
-      seen = ConsoleEvent::breakKey;
+      seen = ConsoleSignal::breakKey;
       break;
     case CTRL_CLOSE_EVENT:
       closeArrived.store(true);
-      seen = ConsoleEvent::windowClose;
+      seen = ConsoleSignal::windowClose;
       break;
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
-      seen = ConsoleEvent::termination;
+      seen = ConsoleSignal::termination;
       break;
     default:
       return FALSE;  // an event of no concern here: the next handler's
