@@ -8,21 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/windows/key_events.h"
 #include "textio/platform/platform.h"
 
 namespace {
 
 namespace platform = textio::platform;
 
-INPUT_RECORD key(bool down, WORD virtualKey, char character) {
-  INPUT_RECORD event{};
-  event.EventType = KEY_EVENT;
-  event.Event.KeyEvent.bKeyDown = down;
-  event.Event.KeyEvent.wRepeatCount = 1;
-  event.Event.KeyEvent.wVirtualKeyCode = virtualKey;
-  event.Event.KeyEvent.uChar.AsciiChar = character;
-  return event;
-}
 
 INPUT_RECORD mouseMove() {
   INPUT_RECORD event{};
@@ -88,11 +80,11 @@ struct QueueCase {
 TEST_F(ConsoleQueue, KeyPressAmongTheEventsIsPendingAndStaysQueued) {
   const QueueCase cases[] = {
       {"empty queue", {}, false},
-      {"a release and a mouse move", {key(false, 'A', 'a'), mouseMove()}, false},
-      {"Shift alone", {key(true, VK_SHIFT, 0)}, false},
-      {"a letter after a release", {key(false, 'A', 'a'), key(true, 'B', 'b')}, true},
-      {"F5 behind a mouse move", {mouseMove(), key(true, VK_F5, 0)}, true},
-      {"Enter", {key(true, VK_RETURN, '\r')}, true},
+      {"a release and a mouse move", {keyEvent(false, 'A', 'a'), mouseMove()}, false},
+      {"Shift alone", {keyEvent(true, VK_SHIFT, 0)}, false},
+      {"a letter after a release", {keyEvent(false, 'A', 'a'), keyEvent(true, 'B', 'b')}, true},
+      {"F5 behind a mouse move", {mouseMove(), keyEvent(true, VK_F5, 0)}, true},
+      {"Enter", {keyEvent(true, VK_RETURN, '\r')}, true},
   };
   for (const QueueCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -104,7 +96,7 @@ TEST_F(ConsoleQueue, KeyPressAmongTheEventsIsPendingAndStaysQueued) {
 }
 
 TEST_F(ConsoleQueue, KeyWaitEndsOnAQueuedKeyPress) {
-  put({key(false, 'A', 'a'), key(true, 'Z', 'z')});
+  put({keyEvent(false, 'A', 'a'), keyEvent(true, 'Z', 'z')});
   EXPECT_EQ(platform::awaitKey(console_), platform::ConsoleWait::keyPending);
   EXPECT_EQ(queued(), 2u);
 }
@@ -112,7 +104,7 @@ TEST_F(ConsoleQueue, KeyWaitEndsOnAQueuedKeyPress) {
 TEST_F(ConsoleQueue, KeyModeDropsLineInputAndEchoAndComesBack) {
   DWORD before = 0;
   ASSERT_TRUE(GetConsoleMode(queue(), &before));
-  put({key(true, 'Q', 'q')});
+  put({keyEvent(true, 'Q', 'q')});
   ASSERT_TRUE(platform::enterKeyMode(console_));
   DWORD during = 0;
   ASSERT_TRUE(GetConsoleMode(queue(), &during));

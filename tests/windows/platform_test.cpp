@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "tests/windows/key_events.h"
 #include "textio/platform/platform.h"
 #include "textio/platform/win32/console_keys.h"
 
@@ -58,17 +59,6 @@ std::string contentOf(const std::string& path) {
 }
 
 // --- the key-pending test's events ------------------------------------------
-
-INPUT_RECORD keyEvent(bool down, WORD virtualKey, char character, DWORD controlKeys = 0) {
-  INPUT_RECORD event{};
-  event.EventType = KEY_EVENT;
-  event.Event.KeyEvent.bKeyDown = down;
-  event.Event.KeyEvent.wRepeatCount = 1;
-  event.Event.KeyEvent.wVirtualKeyCode = virtualKey;
-  event.Event.KeyEvent.uChar.AsciiChar = character;
-  event.Event.KeyEvent.dwControlKeyState = controlKeys;
-  return event;
-}
 
 INPUT_RECORD otherEvent(WORD type) {
   INPUT_RECORD event{};
