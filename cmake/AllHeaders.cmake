@@ -5,10 +5,10 @@
 # without access to the layer's inside; the internal ones (textio/detail/)
 # with it, after the public ones.  The headers are found by name pattern, so
 # that a new header is checked without being listed.
-function(ulpx_all_headers_unit target comment)
+function(ulpx_all_headers_unit target comment preamble)
   file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} ${ARGN})
   list(SORT headers)
-  set(text "// ${comment}\n")
+  set(text "// ${comment}\n${preamble}")
   foreach(header IN LISTS headers)
     string(APPEND text "#include \"${header}\"\n")
   endforeach()
@@ -16,11 +16,16 @@ function(ulpx_all_headers_unit target comment)
   add_library(${target} OBJECT ${CMAKE_BINARY_DIR}/${target}.cpp)
 endfunction()
 
+# The public unit also fails when the internal access reaches explore
+# through anything that explore links.
+set(ulpx_outside_preamble
+    "#if defined(ULPX_TEXTIO_INTERNAL)\n#error \"a library that explore links hands on the access to textio/detail/\"\n#endif\n")
 ulpx_all_headers_unit(ulpx_all_headers "Every public header of textio/ and explore/, included together."
+                      "${ulpx_outside_preamble}"
                       ${PROJECT_SOURCE_DIR}/textio/*.h ${PROJECT_SOURCE_DIR}/explore/*.h)
 target_link_libraries(ulpx_all_headers PRIVATE explore textio)
 
-ulpx_all_headers_unit(ulpx_all_internal_headers "Every header of textio/, the internal ones included, together."
+ulpx_all_headers_unit(ulpx_all_internal_headers "Every header of textio/, the internal ones included, together." ""
                       ${PROJECT_SOURCE_DIR}/textio/*.h ${PROJECT_SOURCE_DIR}/textio/detail/*.h)
 target_link_libraries(ulpx_all_internal_headers PRIVATE ulpx_textio_internal_access)
 

@@ -2,6 +2,8 @@
 #  - a source of explore/, plot/, tools/ or bench/ that includes a header of
 #    textio/detail/ (the layer's internal headers; tests of the layer's
 #    inner parts link ulpx_textio_internal_access instead);
+#  - a source of plot/ that includes a header of textio/ or explore/, which
+#    the picture program does not link;
 #  - a CMakeLists.txt of explore/ or plot/ that links
 #    ulpx_textio_internal_access;
 #  - a public header of textio/ that includes an internal one, other than
@@ -21,6 +23,16 @@ file(GLOB_RECURSE outside_sources
      ${ROOT}/tools/*.h ${ROOT}/tools/*.cpp ${ROOT}/bench/*.h ${ROOT}/bench/*.cpp)
 foreach(source IN LISTS outside_sources)
   file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]textio/detail/")
+  foreach(line IN LISTS lines)
+    list(APPEND faults "${source}: ${line}")
+  endforeach()
+endforeach()
+
+# The picture program links none of the program's libraries: it reads
+# results files on its own.
+file(GLOB_RECURSE plot_sources ${ROOT}/plot/*.h ${ROOT}/plot/*.cpp)
+foreach(source IN LISTS plot_sources)
+  file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<](textio|explore)/")
   foreach(line IN LISTS lines)
     list(APPEND faults "${source}: ${line}")
   endforeach()
@@ -60,5 +72,5 @@ endforeach()
 
 if(faults)
   list(JOIN faults "\n  " shown)
-  message(FATAL_ERROR "internal headers of textio/ reached from outside the layer:\n  ${shown}")
+  message(FATAL_ERROR "headers reached beyond what their folder may see:\n  ${shown}")
 endif()
