@@ -1,17 +1,61 @@
-# One translation unit that includes every header of the program's
-# libraries (textio/ and explore/), built by default: a name defined twice
-# with two meanings, or a header that does not compile on its own terms,
-# fails the build.  The headers are found by name pattern, so that a new
-# header is checked without being listed.
-file(GLOB ulpx_library_headers CONFIGURE_DEPENDS
-     RELATIVE ${PROJECT_SOURCE_DIR}
-     ${PROJECT_SOURCE_DIR}/textio/*.h ${PROJECT_SOURCE_DIR}/explore/*.h)
-list(SORT ulpx_library_headers)
-set(ulpx_all_headers_text "// Every header of textio/ and explore/, included together.\n")
-foreach(header IN LISTS ulpx_library_headers)
-  string(APPEND ulpx_all_headers_text "#include \"${header}\"\n")
-endforeach()
-file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/all_headers.cpp CONTENT "${ulpx_all_headers_text}" @ONLY)
+# Two translation units that include every header of the program's
+# libraries, built by default: a name defined twice with two meanings, or a
+# header that does not compile on its own terms, fails the build.  The
+# public headers (textio/ and explore/) are compiled as explore sees them,
+# without access to the layer's inside; the internal ones (textio/detail/)
+# with it, after the public ones.  The headers are found by name pattern, so
+# that a new header is checked without being listed.
+function(ulpx_all_headers_unit target comment preamble)
+  file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} ${ARGN})
+  list(SORT headers)
+  set(text "// ${comment}\n${preamble}")
+  foreach(header IN LISTS headers)
+    string(APPEND text "#include \"${header}\"\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/${target}.cpp CONTENT "${text}" @ONLY)
+  add_library(${target} OBJECT ${CMAKE_BINARY_DIR}/${target}.cpp)
+endfunction()
 
-add_library(ulpx_all_headers OBJECT ${CMAKE_BINARY_DIR}/all_headers.cpp)
+# The public unit also fails when the internal access reaches explore
+# through anything that explore links.
+set(ulpx_outside_preamble
+    "#if defined(ULPX_TEXTIO_INTERNAL)\n#error \"a library that explore links hands on the access to textio/detail/\"\n#endif\n")
+ulpx_all_headers_unit(ulpx_all_headers "Every public header of textio/ and explore/, included together."
+                      "${ulpx_outside_preamble}"
+                      ${PROJECT_SOURCE_DIR}/textio/*.h ${PROJECT_SOURCE_DIR}/explore/*.h)
 target_link_libraries(ulpx_all_headers PRIVATE explore textio)
+
+ulpx_all_headers_unit(ulpx_all_internal_headers "Every header of textio/, the internal ones included, together." ""
+                      ${PROJECT_SOURCE_DIR}/textio/*.h ${PROJECT_SOURCE_DIR}/textio/detail/*.h)
+target_link_libraries(ulpx_all_internal_headers PRIVATE ulpx_textio_internal_access)
+
+# Whether anything outside the layer reaches its inside: checked at every
+# build (cmake/HeaderVisibility.cmake says what it looks for).
+add_custom_target(ulpx_header_visibility ALL
+  COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/HeaderVisibility.cmake
+  COMMENT "Checking that explore/ and plot/ reach no internal header of textio/"
+  VERBATIM)
+
+# The gates themselves, tried at configuration: a source outside the layer
+# that includes an internal header must fail to compile, and with the gate's
+# own message.  A gate that let it through fails the configuration.
+function(ulpx_expect_refused header expected)
+  string(MAKE_C_IDENTIFIER "${header}" id)
+  set(source ${CMAKE_BINARY_DIR}/header_gates/${id}.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "#include \"${header}\"\nint main() { return 0; }\n" @ONLY)
+  set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+  try_compile(compiled ${CMAKE_BINARY_DIR}/header_gates/${id}
+              SOURCES ${source}
+              CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${PROJECT_SOURCE_DIR}"
+              CXX_STANDARD 20 CXX_STANDARD_REQUIRED ON
+              OUTPUT_VARIABLE output)
+  if(compiled)
+    message(FATAL_ERROR "${header} compiled outside the I/O layer: its gate does not hold")
+  endif()
+  string(FIND "${output}" "${expected}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${header} failed outside the I/O layer, but not at its gate:\n${output}")
+  endif()
+endfunction()
+ulpx_expect_refused(textio/detail/output_unit.h "an internal header of textio/ (textio/detail/): include the concern")
+ulpx_expect_refused(textio/detail/record_buffer.h "reached by the compiled formats alone")

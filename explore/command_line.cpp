@@ -41,8 +41,6 @@ bool isOneOf(const char* argument, const char* shortForm, const char* longForm) 
   return std::strcmp(argument, shortForm) == 0 || std::strcmp(argument, longForm) == 0;
 }
 
-}  // namespace
-
 const char* usageText() noexcept {
   return "Usage: ulpexplore\n"
          "       ulpexplore -h | --help | -V | --version\n"
@@ -73,6 +71,8 @@ const char* usageText() noexcept {
 }
 
 const char* versionText() noexcept { return "ulpexplore " ULPX_VERSION "\n"; }
+
+}  // namespace
 
 int answerCommandLine(int argc, const char* const* argv) noexcept {
   if (argc < 2 || argv[1] == nullptr) return -1;

@@ -11,8 +11,4 @@ namespace explore {
 // usage error to the error stream and return 2.
 int answerCommandLine(int argc, const char* const* argv) noexcept;
 
-// The texts themselves, for the tests.
-const char* usageText() noexcept;
-const char* versionText() noexcept;
-
 }  // namespace explore

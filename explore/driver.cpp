@@ -124,8 +124,8 @@ void runRange(Dialogue& d) {
 
 bool wantsAnotherRange(char reply) noexcept { return reply == 'Y' || reply == 'y'; }
 
-}  // namespace
-
+// resultsName from baseName: trailing blanks (code 32 only) removed, ".rez"
+// appended, blank-padded or cut to nameLength characters.
 void makeResultsName(const char* baseName, char* resultsName) noexcept {
   std::size_t kept = nameLength;
   while (kept > 0 && baseName[kept - 1] == ' ') --kept;
@@ -136,11 +136,14 @@ void makeResultsName(const char* baseName, char* resultsName) noexcept {
               room < extension.size() ? room : extension.size());
 }
 
+// resultsName without its trailing blanks, as the closing message shows it.
 std::string_view shownName(const char* resultsName) noexcept {
   std::size_t kept = nameLength;
   while (kept > 0 && resultsName[kept - 1] == ' ') --kept;
   return {resultsName, kept};
 }
+
+}  // namespace
 
 void runDialogue() {
   setFloatEnvironment();

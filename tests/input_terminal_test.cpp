@@ -15,8 +15,8 @@
 #include <thread>
 
 #include "tests/support/input_feed.h"
+#include "textio/detail/input_testing.h"
 #include "textio/input.h"
-#include "textio/input_testing.h"
 
 namespace {
 

@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "tests/support/input_feed.h"
+#include "textio/detail/input_testing.h"
 #include "textio/input.h"
-#include "textio/input_testing.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "textio/numedit_round.h"
+#include "textio/detail/numedit_round.h"
 
 namespace {
 

@@ -11,8 +11,9 @@
 
 #include "explore/layouts.h"
 #include "textio/binary32.h"
+#include "textio/detail/exact_digits.h"
+#include "textio/digits.h"
 #include "textio/numedit.h"
-#include "textio/numedit_digits.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "textio/numedit_digits.h"
+#include "textio/digits.h"
 
 namespace textio {
 

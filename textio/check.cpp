@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "textio/numedit_digits.h"
+#include "textio/digits.h"
 #include "textio/platform/platform.h"
 
 namespace textio::detail {

@@ -1,7 +1,7 @@
 // The console input unit's record source: lines taken from the descriptor
 // one byte or one request at a time, end of input, read failures, the
 // growing buffer, and the test entry points that re-attach the unit.
-#include "textio/console_records.h"
+#include "textio/detail/console_records.h"
 
 #include <cstdlib>
 #include <cstring>

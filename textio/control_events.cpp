@@ -1,12 +1,12 @@
 // The console control events: what each event does (the report of message
 // 200 with its status, or the end a termination request asks for), and the
 // wait that tells a console closed underneath the program's thread.
-#include "textio/output_unit.h"
+#include "textio/detail/output_unit.h"
+#include "textio/detail/report_internal.h"
+#include "textio/detail/run_end.h"
 #include "textio/platform/platform.h"
-#include "textio/status_line.h"
 #include "textio/report.h"
-#include "textio/report_internal.h"
-#include "textio/run_end.h"
+#include "textio/status_line.h"
 #include "textio/units.h"
 
 namespace textio {

@@ -2,8 +2,9 @@
 // statement per call.
 #include "textio/formatted.h"
 
-#include "textio/format_control.h"
-#include "textio/formatted_fields.h"
+#include "textio/detail/format_control.h"
+#include "textio/detail/formatted_fields.h"
+#include "textio/detail/unit_records.h"
 #include "textio/units.h"
 
 namespace textio {

@@ -1,15 +1,16 @@
 // Compiled formats: a constant format and the types of a statement's items
 // turned, at build time, into straight-line code.  Format control
-// (textio/format_control.h: groups, repeats, reversion, the colon, where
-// the statement stops) runs once in the compiler; at run time only the fields, the tabs and the record ends
-// remain, in order, with no descriptor dispatch and no statement state.
-// Literals that follow one another are joined into one copy, and the texts
-// of narrow numeric fields are reused when the same value comes again under
-// the same request (textio/formatted_reuse.h).  This is the path the program
-// takes for every statement of its own.  The interpreter of
-// textio/formatted.h serves formats not known at build time, and is the
-// reference that this path's records are checked against; both write their
-// fields through textio/formatted_fields.h.
+// (textio/detail/format_control.h: groups, repeats, reversion, the colon,
+// where the statement stops) runs once in the compiler; at run time only the
+// fields, the tabs and the record ends remain, in order, with no descriptor
+// dispatch and no statement state.  Literals that follow one another are
+// joined into one copy, and the texts of narrow numeric fields are reused
+// when the same value comes again under the same request
+// (textio/detail/formatted_reuse.h).  This is the path the program takes for
+// every statement of its own.  The interpreter of textio/formatted.h serves
+// formats not known at build time, and is the reference that this path's
+// records are checked against; both write their fields through
+// textio/detail/formatted_fields.h.
 //
 //   constexpr Format probeLine = descriptors::format({descriptors::A(), descriptors::P(1),
 //                                                     descriptors::G(14, 7), descriptors::dollar()});
@@ -26,12 +27,23 @@
 #include <type_traits>
 #include <utility>
 
-#include "textio/format_control.h"
 #include "textio/formatted.h"
-#include "textio/formatted_fields.h"
-#include "textio/formatted_reuse.h"
-#include "textio/output_unit.h"
 #include "textio/units.h"
+
+// The parts that the statement expands in line: format control (run by the
+// compiler), the fields, the reuse caches and the record buffer they write
+// into.  They are internal to the layer and open to this header alone; the
+// unit itself (its handle, its state) stays out of reach.
+#if defined(ULPX_TEXTIO_COMPILED_PATH)
+#error "ULPX_TEXTIO_COMPILED_PATH is this header's own"
+#endif
+#define ULPX_TEXTIO_COMPILED_PATH 1
+#include "textio/detail/format_control.h"
+#include "textio/detail/formatted_fields.h"
+#include "textio/detail/formatted_reuse.h"
+#include "textio/detail/record_buffer.h"
+#include "textio/detail/unit_records.h"
+#undef ULPX_TEXTIO_COMPILED_PATH
 
 namespace textio {
 
@@ -237,10 +249,9 @@ inline Condition characterField(std::int32_t unit, RecordBuffer& record, FixedTe
 }
 
 template <const Format& F, const auto& plan, std::size_t I, typename Items>
-inline Condition runStep(std::int32_t unit, OutputUnit& target, const Items& items) noexcept {
+inline Condition runStep(std::int32_t unit, RecordBuffer& record, const Items& items) noexcept {
   constexpr Step S = plan.steps[I];
   constexpr const Descriptor& d = F.descriptors[S.at];
-  RecordBuffer& record = target.buffer;
   if constexpr (S.kind == StepKind::literal) {
     if (!makeRoomForShort(record, S.textLength)) return fields::unitCondition(unit, message::recordOverflow);
     // The length is a constant here: the copy is a few moves.
@@ -251,7 +262,7 @@ inline Condition runStep(std::int32_t unit, OutputUnit& target, const Items& ite
     fields::tabTo(record, d);
     return {};
   } else if constexpr (S.kind == StepKind::recordEnd || S.kind == StepKind::end) {
-    return finishOwnRecord(target);
+    return finishRecord(unit, record);
   } else if constexpr (S.kind == StepKind::noTerminator) {
     record.noTerminator = true;
     return {};
@@ -269,10 +280,10 @@ inline Condition runStep(std::int32_t unit, OutputUnit& target, const Items& ite
 
 // The steps in order; the first condition ends the statement.
 template <const Format& F, const auto& plan, typename Items, std::size_t... I>
-inline Condition runPlan(std::int32_t unit, OutputUnit& target, const Items& items,
+inline Condition runPlan(std::int32_t unit, RecordBuffer& record, const Items& items,
                          std::index_sequence<I...>) noexcept {
   Condition condition;
-  static_cast<void>((!(condition = runStep<F, plan, I>(unit, target, items)) && ...));
+  static_cast<void>((!(condition = runStep<F, plan, I>(unit, record, items)) && ...));
   return condition;
 }
 
@@ -284,11 +295,10 @@ inline Condition runPlan(std::int32_t unit, OutputUnit& target, const Items& ite
 template <const Format& F, typename... Items>
 Condition compiledWrite(std::int32_t unit, const Items&... items) noexcept {
   constexpr const auto& plan = compiled::statementPlan<F, compiled::itemKindOf<compiled::ItemOf<Items>>()...>;
-  OutputUnit* target = outputUnit(unit);
-  RecordBuffer* record = target != nullptr ? ownRecord(*target) : nullptr;
+  RecordBuffer* record = recordBuffer(unit);
   if (record == nullptr) return fields::unitCondition(unit, message::recordOverflow);
   beginRecord(*record);
-  return compiled::runPlan<F, plan>(unit, *target, std::tuple<typename compiled::HeldItem<Items>::type...>{items...},
+  return compiled::runPlan<F, plan>(unit, *record, std::tuple<typename compiled::HeldItem<Items>::type...>{items...},
                                     std::make_index_sequence<plan.count>{});
 }
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "textio/check.h"
-#include "textio/console_records.h"
-#include "textio/list_read.h"
+#include "textio/detail/console_records.h"
+#include "textio/detail/list_read.h"
 
 namespace textio {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "textio/char_class.h"
-#include "textio/list_read.h"
+#include "textio/detail/list_read.h"
 
 namespace textio::detail {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "textio/char_class.h"
 #include "textio/decimal.h"
-#include "textio/list_read.h"
+#include "textio/detail/list_read.h"
 
 namespace textio::detail {
 namespace {

@@ -1,6 +1,6 @@
 // Finding the value for each item of a list-directed read: blanks and line
 // ends, the comma as separator or null value, the slash, and repeated values.
-#include "textio/list_read.h"
+#include "textio/detail/list_read.h"
 
 namespace textio::detail {
 

@@ -3,8 +3,9 @@
 
 #include <algorithm>
 
+#include "textio/detail/output_unit.h"
+#include "textio/detail/unit_records.h"
 #include "textio/numedit.h"
-#include "textio/output_unit.h"
 #include "textio/units.h"
 
 namespace textio {
@@ -40,7 +41,7 @@ void startRecord(ListWriteState& state, RecordBuffer& record) noexcept {
 Condition finishLine(ListWriteState& state, RecordBuffer& record) noexcept {
   record.highWater = static_cast<std::size_t>(state.column);  // trailing blanks included
   record.noTerminator = false;
-  Condition c = finishOwnRecord(*state.target);
+  Condition c = finishRecord(state.unit, record);
   startRecord(state, record);
   return c;
 }
@@ -51,12 +52,13 @@ Condition remember(ListWriteState& state, Condition c) noexcept {
   return c;
 }
 
+// The unit's record buffer, looked up by item (two comparisons in line), so
+// that the statement's state holds nothing of the unit's own.
 RecordBuffer* recordOf(ListWriteState& state) noexcept {
-  if (state.record != nullptr) return state.record;
-  state.target = outputUnit(state.unit);
-  if (state.target != nullptr) state.record = ownRecord(*state.target);
-  if (state.record == nullptr) static_cast<void>(remember(state, {message::recordOverflow, state.unit, 0}));
-  return state.record;
+  OutputUnit* target = outputUnit(state.unit);
+  RecordBuffer* record = target != nullptr ? ownRecord(*target) : nullptr;
+  if (record == nullptr) static_cast<void>(remember(state, {message::recordOverflow, state.unit, 0}));
+  return record;
 }
 
 // A text that does not fit the rest of the line goes to a new record, after

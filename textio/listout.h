@@ -9,9 +9,6 @@
 
 namespace textio {
 
-struct OutputUnit;
-struct RecordBuffer;
-
 // The request of a single item: 1PG15.7E2 with zero in exponential form.
 inline constexpr RealFieldSpec listSingleRequest{15, 7, 2, 1, false};
 
@@ -22,8 +19,6 @@ struct ListWriteState {
   bool leadingBlankPending = true;
   enum class Kind : std::uint8_t { none, character, numeric } previousKind = Kind::none;
   Condition condition;  // the first condition met; later calls do nothing
-  OutputUnit* target = nullptr;    // the unit's state and record buffer, found when the statement starts
-  RecordBuffer* record = nullptr;
 };
 
 // Each item returns the condition it met; the state keeps the first one,

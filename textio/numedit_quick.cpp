@@ -9,11 +9,11 @@
 
 #include "textio/binary32.h"
 #include "textio/check.h"
+#include "textio/detail/numedit_field.h"
+#include "textio/detail/numedit_round.h"
+#include "textio/detail/numedit_tables.h"
+#include "textio/digits.h"
 #include "textio/numedit.h"
-#include "textio/numedit_digits.h"
-#include "textio/numedit_field.h"
-#include "textio/numedit_round.h"
-#include "textio/numedit_tables.h"
 
 namespace textio {
 namespace detail {

@@ -6,9 +6,9 @@
 
 #include "textio/binary32.h"
 #include "textio/check.h"
+#include "textio/detail/numedit_round.h"
+#include "textio/digits.h"
 #include "textio/numedit.h"
-#include "textio/numedit_digits.h"
-#include "textio/numedit_round.h"
 #include "textio/wide_uint.h"
 
 namespace textio {

@@ -1,5 +1,5 @@
 // The record buffer of an output unit: first allocation, blanking and growth.
-#include "textio/record_buffer.h"
+#include "textio/detail/record_buffer.h"
 
 #include <algorithm>
 #include <cstdint>

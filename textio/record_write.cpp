@@ -3,9 +3,10 @@
 // the results file's old content and the record reset.
 #include <cstring>
 
-#include "textio/output_unit.h"
+#include "textio/detail/output_unit.h"
+#include "textio/detail/run_end.h"
+#include "textio/detail/unit_records.h"
 #include "textio/platform/platform.h"
-#include "textio/run_end.h"
 #include "textio/units.h"
 
 namespace textio {

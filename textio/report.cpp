@@ -3,10 +3,10 @@
 // at the end of the run.
 #include "textio/report.h"
 
+#include "textio/detail/report_internal.h"
+#include "textio/detail/run_end.h"
 #include "textio/platform/platform.h"
 #include "textio/status_line.h"
-#include "textio/report_internal.h"
-#include "textio/run_end.h"
 #include "textio/units.h"
 
 namespace textio {

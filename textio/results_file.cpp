@@ -4,8 +4,8 @@
 #include <new>
 #include <string>
 
-#include "textio/open_refusal.h"
-#include "textio/output_unit.h"
+#include "textio/detail/open_refusal.h"
+#include "textio/detail/output_unit.h"
 #include "textio/platform/platform.h"
 #include "textio/units.h"
 

@@ -2,6 +2,7 @@
 // key-at-a-time mode, and putting the terminal's modes back.
 #include <atomic>
 
+#include "textio/detail/key_test.h"
 #include "textio/platform/platform.h"
 #include "textio/units.h"
 

@@ -11,7 +11,6 @@
 #include <string_view>
 
 #include "textio/condition.h"
-#include "textio/record_buffer.h"
 
 namespace textio {
 
@@ -47,7 +46,8 @@ Condition putRecord(std::int32_t unit, const char* chars, std::size_t length, bo
 std::string_view unitName(std::int32_t unit) noexcept;
 
 // Closes every connected unit (the results file; the console streams stay
-// open), claiming the end of the run for the calling thread (run_end.h).
+// open), claiming the end of the run for the calling thread (the layer's one
+// end-of-run guard).
 // Safe to call from the console control thread while the program's thread
 // is inside putRecord: a record being written is completed first, and a
 // program thread that reaches putRecord, or wants to end the run itself,
@@ -67,12 +67,6 @@ void restoreConsole() noexcept;
 // Normal end: restores the console, closes the units, exit status 0.
 [[noreturn]] void endRun();
 
-// True when a key press is waiting on the controlling terminal; the key is
-// not consumed.  In the terminal's ordinary line mode the terminal offers
-// typed characters only once Enter completes the line; waitForKey switches
-// to key-at-a-time mode first.  False when the process has no terminal.
-bool keyPending();
-
 // How the final key wait ended.
 enum class KeyWaitEnd {
   keyPending,     // a key waits on the terminal (it is not consumed)
@@ -80,21 +74,11 @@ enum class KeyWaitEnd {
   consoleClosed,  // the terminal was closed (hung up) during the wait
 };
 
-// The final key wait: returns once keyPending() would be true, blocking
+// The final key wait: returns once a key press waits on the terminal, blocking
 // rather than spinning; returns at once when the process has no
 // controlling terminal, and when the terminal is closed during the wait.
 // The terminal is put into non-canonical mode without echo only for the
 // wait and restored on every way out.
 KeyWaitEnd waitForKey();
-
-// The record buffer of output unit -1 or 1, created on first use (null for
-// any other unit, or when its first allocation fails).
-RecordBuffer* recordBuffer(std::int32_t unit) noexcept;
-
-// Writes the record (start to high-water mark) as putRecord does, with
-// leaveOpen = the no-terminator mark, then begins the next record.  A record
-// of the unit's own buffer takes its CR LF in the buffer's spare bytes and
-// goes out in one system call.
-Condition finishRecord(std::int32_t unit, RecordBuffer& record) noexcept;
 
 }  // namespace textio

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "textio/detail/input_testing.h"
 #include "textio/input.h"
-#include "textio/input_testing.h"
 
 namespace ulpxtest {
 

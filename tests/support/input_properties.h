@@ -17,8 +17,8 @@
 
 #include "tests/support/input_feed.h"
 #include "textio/decimal.h"
+#include "textio/detail/input_testing.h"
 #include "textio/input.h"
-#include "textio/input_testing.h"
 
 namespace ulpxtest {
 

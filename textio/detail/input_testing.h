@@ -3,6 +3,8 @@
 // The program itself never calls these; the unit reads standard input.
 #pragma once
 
+#include "textio/detail/internal_only.h"
+
 #include <cstddef>
 #include <cstdint>
 

@@ -5,14 +5,17 @@
 // Internal to numedit.
 #pragma once
 
+#include "textio/detail/internal_only.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 
 #include "textio/binary32.h"
 #include "textio/check.h"
+#include "textio/detail/exact_digits.h"
+#include "textio/detail/numedit_tables.h"
 #include "textio/numedit.h"
-#include "textio/numedit_tables.h"
 #include "textio/wide_uint.h"
 
 namespace textio::detail {

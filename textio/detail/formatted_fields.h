@@ -3,14 +3,16 @@
 // buffer, with the conditions that a field can meet.
 #pragma once
 
+#include "textio/detail/compiled_path_only.h"
+
 #include <cstddef>
 #include <cstdint>
 
 #include "textio/check.h"
 #include "textio/condition.h"
+#include "textio/detail/record_buffer.h"
 #include "textio/formatted.h"
 #include "textio/numedit.h"
-#include "textio/units.h"
 
 namespace textio::fields {
 

@@ -2,6 +2,8 @@
 // uses: the delivery of a finished report and the closed-console wait.
 #pragma once
 
+#include "textio/detail/internal_only.h"
+
 #include <cstdint>
 
 #include "textio/report.h"

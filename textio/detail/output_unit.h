@@ -1,15 +1,18 @@
 // The state of an output unit, shared by the unit table, the write path,
-// the results-file open and the compiled formats.  Internal to the I/O
-// layer; callers use units.h.
+// the results-file open and list-directed output.  Internal to the I/O
+// layer; callers use units.h, and the statements that compose records reach
+// the record buffer alone (unit_records.h).
 #pragma once
+
+#include "textio/detail/internal_only.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 
 #include "textio/condition.h"
+#include "textio/detail/record_buffer.h"
 #include "textio/platform/platform.h"
-#include "textio/record_buffer.h"
 
 namespace textio {
 
@@ -55,7 +58,7 @@ inline OutputUnit* outputUnit(std::int32_t unit) noexcept {
 }
 
 // The unit's record buffer, given its first allocation on first use; null
-// when the memory cannot be had.  In line: every compiled statement asks.
+// when the memory cannot be had.  In line: every list-directed item asks.
 inline RecordBuffer* ownRecord(OutputUnit& unit) noexcept {
   RecordBuffer& record = unit.buffer;
   if (record.data == nullptr && !allocateRecord(record)) return nullptr;

@@ -5,6 +5,8 @@
 // the rules (groups, repeats, reversion, the colon) are written once.
 #pragma once
 
+#include "textio/detail/compiled_path_only.h"
+
 #include <cstddef>
 #include <cstdint>
 

@@ -2,6 +2,8 @@
 // arithmetic so that no hand-copied constant can be wrong.
 #pragma once
 
+#include "textio/detail/internal_only.h"
+
 #include <array>
 #include <cstdint>
 

@@ -3,6 +3,8 @@
 // files (and their tests); callers see only openResults.
 #pragma once
 
+#include "textio/detail/internal_only.h"
+
 #include "textio/condition.h"
 #include "textio/platform/platform.h"
 

@@ -1,7 +1,10 @@
 // The record buffer of an output unit: where format-directed and
 // list-directed output compose a record before the write path hands it on.
-// Included by units.h; include that.
+// Internal: the compiled formats expand it in line (formatted_compiled.h);
+// every other user is a source of the layer.
 #pragma once
+
+#include "textio/detail/compiled_path_only.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,13 +5,15 @@
 // constants that can stand for an item, list_complex.cpp complex constants.
 #pragma once
 
+#include "textio/detail/internal_only.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
 #include "textio/check.h"
-#include "textio/console_records.h"
+#include "textio/detail/console_records.h"
 
 namespace textio::detail {
 

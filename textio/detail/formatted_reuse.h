@@ -5,6 +5,8 @@
 // costs a small part of editing it anew.
 #pragma once
 
+#include "textio/detail/compiled_path_only.h"
+
 #include <bit>
 #include <cstddef>
 #include <cstdint>

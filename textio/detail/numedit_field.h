@@ -5,9 +5,11 @@
 // taken apart, to editFiniteValue.
 #pragma once
 
+#include "textio/detail/internal_only.h"
+
+#include "textio/detail/numedit_round.h"
+#include "textio/detail/numedit_tables.h"
 #include "textio/numedit.h"
-#include "textio/numedit_round.h"
-#include "textio/numedit_tables.h"
 
 namespace textio::detail {
 

@@ -8,6 +8,8 @@
 // nor write records or reports meanwhile, so it is parked for good.
 #pragma once
 
+#include "textio/detail/internal_only.h"
+
 #include <atomic>
 
 namespace textio {

@@ -3,11 +3,13 @@
 // console input raises.
 #pragma once
 
+#include "textio/detail/internal_only.h"
+
 #include <cstddef>
 #include <string_view>
 
 #include "textio/condition.h"
-#include "textio/input_testing.h"
+#include "textio/detail/input_testing.h"
 #include "textio/platform/platform.h"
 
 namespace textio::detail {
