@@ -72,7 +72,15 @@ void writeProbeAndVerdict(Probe probe, float value, float x, float fractionOfX) 
 // away from x, the x3 line.  The branches are the single comparisons;
 // a NaN takes the "less" verdict and is never greater.  When x2 is
 // greater, x plus a quarter ULP is at least x: x3 has no less verdict.
-void writeValueBlock(float x, std::int32_t exponentOfX, float ulpOfX) {
+//
+// The block is compiled in one piece, its statements and their record
+// writes in line (flatten), so that each record's write call returns
+// straight into this function.  A system call leaves the processor's
+// return predictions stale, and every return between the call and the
+// sweep would be mispredicted: a paired run (bench/README.md) shows the
+// difference.  The field editor and the failure paths stay calls
+// (noinline where they are defined): they return before any write.
+[[gnu::flatten]] void writeValueBlock(float x, std::int32_t exponentOfX, float ulpOfX) {
   const Probes p = probes(x, ulpOfX);
   const float fractionOfX = fraction(x);
   expDigits = digitCount(exponentOfX);

@@ -120,7 +120,9 @@ Condition writeGreaterVerdict(Probe probe, float value, float x) {
   return compiledWrite<layouts::verdictWithColon>(results, texts.greater, texts.greaterDifference, difference);
 }
 
-Condition writeLessVerdict(Probe probe, float value, float x) {
+// A call: only a subnormal x gives a less verdict, and the list-directed
+// single is long code.
+[[gnu::noinline]] Condition writeLessVerdict(Probe probe, float value, float x) {
   ULPX_ASSERT(probe != Probe::x3, "x3 has no less verdict");
   const ProbeTexts& texts = textsOf(probe);
   textio::ListWriteState state = textio::beginListWrite(results);

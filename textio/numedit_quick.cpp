@@ -128,7 +128,9 @@ bool editCommonFixed(BinaryValue v, int u, bool negative, int width, int d, char
 }  // namespace
 }  // namespace detail
 
-EditStatus editReal(float value, const RealFieldSpec& request, char* out) noexcept {
+// A call even where its caller is compiled in one piece (the sweep's value
+// block): it makes no system call, and one copy serves every field.
+[[gnu::noinline]] EditStatus editReal(float value, const RealFieldSpec& request, char* out) noexcept {
   using namespace detail;
   const std::uint32_t bits = binary32::bitsOf(value);
   const std::uint32_t magnitude = binary32::magnitudeOf(bits);

@@ -6,7 +6,9 @@
 #include <cstdlib>
 
 namespace textio {
-bool allocateRecord(RecordBuffer& record) noexcept {
+// The first allocation and the growth of a buffer are rare: calls, never in
+// line in the statements that compose records.
+[[gnu::cold, gnu::noinline]] bool allocateRecord(RecordBuffer& record) noexcept {
   ULPX_ASSERT(record.data == nullptr, "only an empty buffer gets a first allocation");
   auto* data = static_cast<char*>(std::malloc(defaultRecordLength + spareForTerminator));
   if (data == nullptr) return false;
@@ -15,7 +17,7 @@ bool allocateRecord(RecordBuffer& record) noexcept {
   return true;
 }
 
-bool growRecord(RecordBuffer& record, std::size_t length) noexcept {
+[[gnu::noinline]] bool growRecord(RecordBuffer& record, std::size_t length) noexcept {
   if (record.position > SIZE_MAX / 2 || length > SIZE_MAX / 2) return false;
   std::size_t needed = record.position + length;
   if (needed <= record.capacity) return true;

@@ -61,7 +61,7 @@ platform::ErrorCode dropOldContent(OutputUnit& unit, platform::Handle handle) no
 // left the start of the record in the file: a results file written at
 // positions is cut back to the end of the last record written whole, which
 // is its start when no record of this run was (no old content stays).
-void cutBackToLastRecord(OutputUnit& unit, platform::Handle handle) noexcept {
+[[gnu::cold, gnu::noinline]] void cutBackToLastRecord(OutputUnit& unit, platform::Handle handle) noexcept {
   if (unit.positioned) platform::setEndOfFile(handle, unit.offset);
 }
 

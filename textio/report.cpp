@@ -47,7 +47,8 @@ void appendReportLine(ReportBuffer& buffer, int message, long long unit,
   buffer.append("\r\n");
 }
 
-void reportCondition(const Condition& condition) {
+// Never in line: a report ends the run, and every statement has a path here.
+[[gnu::cold, gnu::noinline]] void reportCondition(const Condition& condition) {
   if (consoleClosedUnderneath(condition.unit)) reportConsoleEvent(ConsoleEvent::windowClose);
   claimRunEnd();
   ReportBuffer buffer;

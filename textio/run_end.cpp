@@ -16,6 +16,6 @@ void claimRunEnd() noexcept {
   detail::runEndClaimedHere = true;
 }
 
-void parkForGood() noexcept { platform::parkThread(); }
+[[gnu::cold, gnu::noinline]] void parkForGood() noexcept { platform::parkThread(); }
 
 }  // namespace textio

@@ -43,6 +43,22 @@ inline constexpr std::size_t defaultRecordLength = 132;
 inline constexpr std::size_t shortRecordBytes = 64;
 static_assert(2 * shortRecordBytes <= defaultRecordLength + spareForTerminator);
 
+// Blanks one short block with eight-byte stores, written out: a memset of
+// a constant length may become a string instruction (rep stos) where the
+// compiler weighs the code for size, and that costs more than the record.
+inline void blankShortBlock(char* block) noexcept {
+  constexpr std::uint64_t blanks = 0x2020202020202020u;
+  static_assert(shortRecordBytes == 8 * sizeof blanks);
+  std::memcpy(block, &blanks, 8);
+  std::memcpy(block + 8, &blanks, 8);
+  std::memcpy(block + 16, &blanks, 8);
+  std::memcpy(block + 24, &blanks, 8);
+  std::memcpy(block + 32, &blanks, 8);
+  std::memcpy(block + 40, &blanks, 8);
+  std::memcpy(block + 48, &blanks, 8);
+  std::memcpy(block + 56, &blanks, 8);
+}
+
 // Blanks the first `length` bytes of the buffer, whose bytes from `length`
 // on are blank already; a short record is blanked with the fixed stores of
 // one or two whole short blocks.
@@ -50,9 +66,10 @@ inline void blankFirst(RecordBuffer& record, std::size_t length) noexcept {
   ULPX_ASSERT(length <= record.capacity + spareForTerminator, "only the buffer's own bytes are blanked");
   ULPX_ASSERT(record.capacity >= defaultRecordLength, "a buffer is never below its first allocation");
   if (length <= shortRecordBytes) {
-    std::memset(record.data, ' ', shortRecordBytes);
+    blankShortBlock(record.data);
   } else if (length <= 2 * shortRecordBytes) {
-    std::memset(record.data, ' ', 2 * shortRecordBytes);
+    blankShortBlock(record.data);
+    blankShortBlock(record.data + shortRecordBytes);
   } else {
     std::memset(record.data, ' ', length);
   }

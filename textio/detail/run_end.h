@@ -16,7 +16,7 @@ namespace textio {
 
 namespace detail {
 extern std::atomic<bool> runEndClaimed;
-extern thread_local bool runEndClaimedHere;
+extern constinit thread_local bool runEndClaimedHere;
 }  // namespace detail
 
 // Claims the end of the run for the calling thread.  Returns to the first

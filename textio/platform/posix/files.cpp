@@ -49,7 +49,7 @@ long writeOnce(int fd, const char* bytes, std::size_t length, const std::int64_t
 // What follows a failed call: 0 when it is to be made again (it was
 // interrupted, or the descriptor, set non-blocking by someone, can take
 // bytes now), otherwise the error that ends the write.
-ErrorCode retryOrFail(int fd, ErrorCode error) noexcept {
+[[gnu::noinline]] ErrorCode retryOrFail(int fd, ErrorCode error) noexcept {
   if (error == EINTR) return 0;
   if (error != EAGAIN && error != EWOULDBLOCK) return error;
   pollfd want{fd, POLLOUT, 0};
@@ -59,8 +59,9 @@ ErrorCode retryOrFail(int fd, ErrorCode error) noexcept {
   return 0;
 }
 
-// Every byte written, at *offset (advanced) when it is set.
-ErrorCode writeEveryByte(int fd, const char* bytes, std::size_t length, std::int64_t* offset) noexcept {
+// Every byte written, at *offset (advanced) when it is set.  A call, also
+// where writeAt is in line: it is the loop of the rare cases.
+[[gnu::noinline]] ErrorCode writeEveryByte(int fd, const char* bytes, std::size_t length, std::int64_t* offset) noexcept {
   while (length > 0) {
     const long written = writeOnce(fd, bytes, length, offset);
     if (written < 0) {
@@ -123,10 +124,17 @@ ErrorCode writePieces(Handle handle, const Bytes* pieces, int count) noexcept {
 }
 
 ErrorCode writeAt(Handle handle, const char* bytes, std::size_t length, std::int64_t offset) noexcept {
-  return writeEveryByte(descriptor(handle), bytes, length, &offset);
+  // The usual record goes whole in one call; the loop takes the rest of a
+  // short write, and makes an interrupted or failed call again to see it
+  // through or to have its error.
+  const ssize_t written = pwrite(descriptor(handle), bytes, length, static_cast<off_t>(offset));
+  if (written >= 0 && static_cast<std::size_t>(written) == length) return 0;
+  const std::size_t done = written > 0 ? static_cast<std::size_t>(written) : 0;
+  offset += static_cast<std::int64_t>(done);
+  return writeEveryByte(descriptor(handle), bytes + done, length - done, &offset);
 }
 
-ErrorCode setEndOfFile(Handle handle, std::int64_t size) noexcept {
+[[gnu::noinline]] ErrorCode setEndOfFile(Handle handle, std::int64_t size) noexcept {
   while (ftruncate(descriptor(handle), static_cast<off_t>(size)) != 0) {
     if (errno != EINTR) return errno;
   }
