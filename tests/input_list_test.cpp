@@ -132,8 +132,8 @@ TEST(ListDirectedRead, NullValuesAndSlash) {
       {"1/2 3\nNEXT\n", 0, {v(1), kept, kept}, "NEXT"},
       {"1,/\n", 0, {v(1), kept, kept}, nullptr},
       {"1\n/\n", 0, {v(1), kept, kept}, nullptr},
-      {std::string(1 << 18, ',') + "\nNEXT\n", 0, {kept, kept, kept}, "NEXT"},
-      {std::string(1 << 18, ' ') + "1 2 3\nNEXT\n", 0, {v(1), v(2), v(3)}, "NEXT"},
+      {std::string(1 << 18, ',').append("\nNEXT\n"), 0, {kept, kept, kept}, "NEXT"},
+      {std::string(1 << 18, ' ').append("1 2 3\nNEXT\n"), 0, {v(1), v(2), v(3)}, "NEXT"},
   };
   for (const ListCase& item : cases) runCase(item);
 }

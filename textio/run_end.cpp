@@ -7,7 +7,7 @@ namespace textio {
 
 namespace detail {
 std::atomic<bool> runEndClaimed{false};
-thread_local bool runEndClaimedHere = false;
+constinit thread_local bool runEndClaimedHere = false;
 }  // namespace detail
 
 void claimRunEnd() noexcept {

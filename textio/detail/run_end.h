@@ -16,6 +16,8 @@ namespace textio {
 
 namespace detail {
 extern std::atomic<bool> runEndClaimed;
+// constinit: a thread-local with a constant start needs no initialisation
+// check on each use, and the record path reads it for every record.
 extern constinit thread_local bool runEndClaimedHere;
 }  // namespace detail
 
