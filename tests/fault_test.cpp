@@ -40,12 +40,26 @@ constexpr bool sanitized = false;
 // limit on the user's processes refuses them).
 enum class Needs { nothing, root, rootAndNoSanitizer, noSanitizer, rootAndOwnThreads };
 
+// True when a user other than the owner may run the file at `path`: every
+// folder on the way to it, and the file, let others through.  A build in a
+// folder closed to others (a checkout under a private temporary folder, or
+// root's home) cannot be run by a user of its own.
+bool othersMayRun(const std::string& path) {
+  struct stat status {};
+  for (std::size_t end = path.find('/', 1); end != std::string::npos; end = path.find('/', end + 1)) {
+    if (stat(path.substr(0, end).c_str(), &status) != 0 || (status.st_mode & S_IXOTH) == 0) return false;
+  }
+  return stat(path.c_str(), &status) == 0 && (status.st_mode & S_IXOTH) != 0;
+}
+
 const char* skipReason(Needs needs) {
   const bool root = geteuid() == 0;
   if ((needs == Needs::root || needs == Needs::rootAndNoSanitizer || needs == Needs::rootAndOwnThreads) && !root)
     return "needs root (to switch to a user of its own, or to mount a tmpfs)";
   if (needs == Needs::rootAndOwnThreads && program::throughEmulator())
     return "the program runs under an emulator, which needs threads of its own";
+  if (needs == Needs::rootAndOwnThreads && !othersMayRun(program::programCommand().front()))
+    return "a folder on the way to the program is closed to other users";
   if ((needs == Needs::noSanitizer || needs == Needs::rootAndNoSanitizer) && sanitized)
     return "an address-space limit cannot hold a sanitizer's reservations";
   return nullptr;
