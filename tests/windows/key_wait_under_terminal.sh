@@ -60,7 +60,7 @@ fi
 printf "$keys" >&4
 waited=0
 until [[ -e status ]]; do
-  ((waited++ < 100)) || { kill "$runner"; fail "the program did not end after the keys"; }
+  ((waited++ < 300)) || { kill "$runner"; fail "the program did not end after the keys"; }
   sleep 0.1
 done
 exec 4>&-

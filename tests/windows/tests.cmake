@@ -62,6 +62,10 @@ if(CMAKE_CROSSCOMPILING_EMULATOR AND ULPX_SCRIPT)
                      ${CMAKE_CURRENT_BINARY_DIR}/console-dialogues/${name} ${at}
                      ${CMAKE_CURRENT_SOURCE_DIR}/golden/example1.rez ${keys} ${status} "${report}"
                      ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:ulpexplore>)
+    # One console at a time: in a full parallel run a Ctrl-C typed at the key
+    # wait once took longer than the script's wait to end the program, and it
+    # never did with the console tests run on their own.
+    set_tests_properties(ProgramAtAConsole.${name} PROPERTIES RESOURCE_LOCK wine_console)
   endforeach()
 endif()
 
