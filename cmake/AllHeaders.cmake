@@ -2,12 +2,23 @@
 # libraries, built by default: a name defined twice with two meanings, or a
 # header that does not compile on its own terms, fails the build.  The
 # public headers (textio/ and explore/) are compiled as explore sees them,
-# without access to the layer's inside; the internal ones (textio/detail/)
-# with it, after the public ones.  The headers are found by name pattern, so
+# without access to the layer's inside; the internal ones (the rooms of
+# textio/ and its gated root headers) with it, after the public ones.  The headers are found by name pattern, so
 # that a new header is checked without being listed.
 function(ulpx_all_headers_unit target comment preamble)
   file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} ${ARGN})
   list(SORT headers)
+  # The public unit leaves out the root headers behind a gate, and the gates.
+  if(preamble)
+    set(public "")
+    foreach(header IN LISTS headers)
+      file(STRINGS ${PROJECT_SOURCE_DIR}/${header} gate REGEX "^#include \"textio/(internal_only|compiled_path_only)\\.h\"")
+      if(NOT gate AND NOT header MATCHES "^textio/(internal_only|compiled_path_only)\\.h$")
+        list(APPEND public ${header})
+      endif()
+    endforeach()
+    set(headers ${public})
+  endif()
   set(text "// ${comment}\n${preamble}")
   foreach(header IN LISTS headers)
     string(APPEND text "#include \"${header}\"\n")
@@ -19,14 +30,17 @@ endfunction()
 # The public unit also fails when the internal access reaches explore
 # through anything that explore links.
 set(ulpx_outside_preamble
-    "#if defined(ULPX_TEXTIO_INTERNAL)\n#error \"a library that explore links hands on the access to textio/detail/\"\n#endif\n")
+    "#if defined(ULPX_TEXTIO_INTERNAL)\n#error \"a library that explore links hands on the access to the inside of textio/\"\n#endif\n")
 ulpx_all_headers_unit(ulpx_all_headers "Every public header of textio/ and explore/, included together."
                       "${ulpx_outside_preamble}"
                       ${PROJECT_SOURCE_DIR}/textio/*.h ${PROJECT_SOURCE_DIR}/explore/*.h)
+
 target_link_libraries(ulpx_all_headers PRIVATE explore textio)
 
 ulpx_all_headers_unit(ulpx_all_internal_headers "Every header of textio/, the internal ones included, together." ""
-                      ${PROJECT_SOURCE_DIR}/textio/*.h ${PROJECT_SOURCE_DIR}/textio/detail/*.h)
+                      ${PROJECT_SOURCE_DIR}/textio/*.h ${PROJECT_SOURCE_DIR}/textio/formatted/*.h
+                      ${PROJECT_SOURCE_DIR}/textio/input/*.h ${PROJECT_SOURCE_DIR}/textio/numedit/*.h
+                      ${PROJECT_SOURCE_DIR}/textio/report/*.h ${PROJECT_SOURCE_DIR}/textio/units/*.h)
 target_link_libraries(ulpx_all_internal_headers PRIVATE ulpx_textio_internal_access)
 
 # Whether anything outside the layer reaches its inside: checked at every
@@ -57,5 +71,5 @@ function(ulpx_expect_refused header expected)
     message(FATAL_ERROR "${header} failed outside the I/O layer, but not at its gate:\n${output}")
   endif()
 endfunction()
-ulpx_expect_refused(textio/detail/output_unit.h "an internal header of textio/ (textio/detail/): include the concern")
-ulpx_expect_refused(textio/detail/record_buffer.h "reached by the compiled formats alone")
+ulpx_expect_refused(textio/output_unit.h "an internal header of textio/: include the concern")
+ulpx_expect_refused(textio/units/record_buffer.h "reached by the compiled formats alone")

@@ -1,14 +1,15 @@
 # Fails when the program's own layers reach the inside of the I/O layer:
-#  - a source of explore/, plot/, tools/ or bench/ that includes a header of
-#    textio/detail/ (the layer's internal headers; tests of the layer's
-#    inner parts link ulpx_textio_internal_access instead);
+#  - a source of explore/, plot/, tools/ or bench/ that includes an internal
+#    header of textio/ (a header of a concern's room, or a root header behind
+#    a gate: textio/internal_only.h or textio/compiled_path_only.h); tests of
+#    the layer's inner parts link ulpx_textio_internal_access instead;
 #  - a source of plot/ that includes a header of textio/ or explore/, which
 #    the picture program does not link;
 #  - a CMakeLists.txt of explore/ or plot/ that links
 #    ulpx_textio_internal_access;
 #  - a public header of textio/ that includes an internal one, other than
 #    formatted_compiled.h's own includes of the parts that the compiled
-#    formats expand in line (textio/detail/compiled_path_only.h).
+#    formats expand in line (the headers gated by compiled_path_only.h).
 #
 #   cmake -DROOT=<source folder> -P cmake/HeaderVisibility.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -18,13 +19,43 @@ endif()
 
 set(faults "")
 
+# The internal headers: every header in a room of textio/ (a folder beside
+# its concern's door, platform/ apart), and every header at the root that
+# opens with a gate, the gates included.
+file(GLOB_RECURSE room_headers RELATIVE ${ROOT} ${ROOT}/textio/*/*.h)
+list(FILTER room_headers EXCLUDE REGEX "^textio/platform/")
+file(GLOB root_headers RELATIVE ${ROOT} ${ROOT}/textio/*.h)
+set(internal_headers ${room_headers})
+set(compiled_path_parts "")
+foreach(header IN LISTS room_headers root_headers)
+  file(STRINGS ${ROOT}/${header} gate REGEX "^#include \"textio/(internal_only|compiled_path_only)\\.h\"")
+  if(gate OR header MATCHES "^textio/(internal_only|compiled_path_only)\\.h$")
+    list(APPEND internal_headers ${header})
+  endif()
+  if(gate MATCHES "compiled_path_only")
+    list(APPEND compiled_path_parts ${header})
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES internal_headers)
+set(public_headers ${root_headers})
+list(REMOVE_ITEM public_headers ${internal_headers})
+
+# The header named by an #include line.
+function(included_header line out)
+  string(REGEX REPLACE "^[^\"<]*[\"<]([^\">]*)[\">].*$" "\\1" name "${line}")
+  set(${out} "${name}" PARENT_SCOPE)
+endfunction()
+
 file(GLOB_RECURSE outside_sources
      ${ROOT}/explore/*.h ${ROOT}/explore/*.cpp ${ROOT}/plot/*.h ${ROOT}/plot/*.cpp
      ${ROOT}/tools/*.h ${ROOT}/tools/*.cpp ${ROOT}/bench/*.h ${ROOT}/bench/*.cpp)
 foreach(source IN LISTS outside_sources)
-  file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]textio/detail/")
+  file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]textio/")
   foreach(line IN LISTS lines)
-    list(APPEND faults "${source}: ${line}")
+    included_header("${line}" included)
+    if(included IN_LIST internal_headers)
+      list(APPEND faults "${source}: ${line}")
+    endif()
   endforeach()
 endforeach()
 
@@ -45,24 +76,14 @@ foreach(folder explore plot)
   endforeach()
 endforeach()
 
-# The parts the compiled formats expand in line: the internal headers that
-# open to formatted_compiled.h.
-file(GLOB internal_headers ${ROOT}/textio/detail/*.h)
-set(compiled_path_parts "")
-foreach(header IN LISTS internal_headers)
-  file(STRINGS ${header} gate REGEX "^#include \"textio/detail/compiled_path_only.h\"")
-  if(gate)
-    get_filename_component(name ${header} NAME)
-    list(APPEND compiled_path_parts "textio/detail/${name}")
-  endif()
-endforeach()
-
-file(GLOB public_headers ${ROOT}/textio/*.h)
 foreach(header IN LISTS public_headers)
   get_filename_component(name ${header} NAME)
-  file(STRINGS ${header} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]textio/detail/")
+  file(STRINGS ${ROOT}/${header} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]textio/")
   foreach(line IN LISTS lines)
-    string(REGEX REPLACE "^[^\"<]*[\"<]([^\">]*)[\">].*$" "\\1" included "${line}")
+    included_header("${line}" included)
+    if(NOT included IN_LIST internal_headers)
+      continue()
+    endif()
     if(name STREQUAL "formatted_compiled.h" AND included IN_LIST compiled_path_parts)
       continue()
     endif()

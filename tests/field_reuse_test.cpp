@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "explore/layouts.h"
-#include "textio/detail/formatted_reuse.h"
+#include "textio/formatted/reuse.h"
 #include "textio/numedit.h"
 
 using namespace textio;

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "tests/support/input_feed.h"
-#include "textio/detail/input_testing.h"
+#include "textio/input/testing.h"
 #include "textio/input.h"
 
 namespace {

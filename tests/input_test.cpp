@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "tests/support/input_feed.h"
-#include "textio/detail/input_testing.h"
+#include "textio/input/testing.h"
 #include "textio/input.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "textio/detail/numedit_round.h"
+#include "textio/numedit/round.h"
 
 namespace {
 

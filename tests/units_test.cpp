@@ -23,8 +23,8 @@
 #include <unistd.h>
 
 #include "tests/support/output_testing.h"
-#include "textio/detail/open_refusal.h"
-#include "textio/detail/record_buffer.h"
+#include "textio/units/open_refusal.h"
+#include "textio/units/record_buffer.h"
 #include "textio/units.h"
 
 using namespace outputtest;

@@ -1,16 +1,16 @@
 // Compiled formats: a constant format and the types of a statement's items
 // turned, at build time, into straight-line code.  Format control
-// (textio/detail/format_control.h: groups, repeats, reversion, the colon,
+// (textio/formatted/control.h: groups, repeats, reversion, the colon,
 // where the statement stops) runs once in the compiler; at run time only the
 // fields, the tabs and the record ends remain, in order, with no descriptor
 // dispatch and no statement state.  Literals that follow one another are
 // joined into one copy, and the texts of narrow numeric fields are reused
 // when the same value comes again under the same request
-// (textio/detail/formatted_reuse.h).  This is the path the program takes for
+// (textio/formatted/reuse.h).  This is the path the program takes for
 // every statement of its own.  The interpreter of textio/formatted.h serves
 // formats not known at build time, and is the reference that this path's
 // records are checked against; both write their fields through
-// textio/detail/formatted_fields.h.
+// textio/formatted/fields.h.
 //
 //   constexpr Format probeLine = descriptors::format({descriptors::A(), descriptors::P(1),
 //                                                     descriptors::G(14, 7), descriptors::dollar()});
@@ -38,11 +38,11 @@
 #error "ULPX_TEXTIO_COMPILED_PATH is this header's own"
 #endif
 #define ULPX_TEXTIO_COMPILED_PATH 1
-#include "textio/detail/format_control.h"
-#include "textio/detail/formatted_fields.h"
-#include "textio/detail/formatted_reuse.h"
-#include "textio/detail/record_buffer.h"
-#include "textio/detail/unit_records.h"
+#include "textio/formatted/control.h"
+#include "textio/formatted/fields.h"
+#include "textio/formatted/reuse.h"
+#include "textio/units/record_buffer.h"
+#include "textio/unit_records.h"
 #undef ULPX_TEXTIO_COMPILED_PATH
 
 namespace textio {

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "textio/detail/output_unit.h"
-#include "textio/detail/unit_records.h"
+#include "textio/output_unit.h"
+#include "textio/unit_records.h"
 #include "textio/numedit.h"
 #include "textio/units.h"
 

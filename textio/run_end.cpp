@@ -1,5 +1,5 @@
-// The one end-of-run guard of the I/O layer (see detail/run_end.h).
-#include "textio/detail/run_end.h"
+// The one end-of-run guard of the I/O layer (see run_end.h).
+#include "textio/run_end.h"
 
 #include "textio/platform/platform.h"
 

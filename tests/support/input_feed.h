@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "textio/detail/input_testing.h"
+#include "textio/input/testing.h"
 #include "textio/input.h"
 
 namespace ulpxtest {

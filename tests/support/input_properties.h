@@ -17,7 +17,7 @@
 
 #include "tests/support/input_feed.h"
 #include "textio/decimal.h"
-#include "textio/detail/input_testing.h"
+#include "textio/input/testing.h"
 #include "textio/input.h"
 
 namespace ulpxtest {

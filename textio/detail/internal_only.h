@@ -1,8 +1,0 @@
-// The gate of textio/detail/: the headers here are the I/O layer's own, and
-// refuse to compile anywhere else.  The layer's libraries define
-// ULPX_TEXTIO_INTERNAL for their own sources; a test of the layer's inner
-// parts gets it by linking ulpx_textio_internal_access, by name.  There is
-// deliberately no include guard: every internal header asks again.
-#if !defined(ULPX_TEXTIO_INTERNAL)
-#error "an internal header of textio/ (textio/detail/): include the concern's public header, or link ulpx_textio_internal_access in a test of the layer's inner parts"
-#endif

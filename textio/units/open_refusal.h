@@ -1,0 +1,20 @@
+// The message for a refused open of the results file, from the system errors
+// of the read-write open and of the read-only retry.  Internal to the unit
+// files (and their tests); callers see only openResults.
+#pragma once
+
+#include "textio/internal_only.h"
+
+#include "textio/condition.h"
+#include "textio/platform/platform.h"
+
+namespace textio {
+
+// `first` is the read-write open's refusal, `retry` the read-only retry's
+// (0 when the first refusal allows no retry).  Access denied or a read-only
+// medium on either open is 9; otherwise the first refusal names the cause,
+// so a retry's error never hides it (29 for a missing directory, 43 for a
+// bad name, 42 for a missing device, 30 with the first error for the rest).
+Condition openRefusal(platform::ErrorCode first, platform::ErrorCode retry) noexcept;
+
+}  // namespace textio
