@@ -29,7 +29,7 @@ const std::vector<float>& randomFinite() {
     std::vector<float> v;
     while (v.size() < valueCount) {
       const auto bits = static_cast<std::uint32_t>(rng());
-      if ((bits & binary32::exponentMask) != binary32::exponentMask) v.push_back(binary32::singleOf(bits));
+      if ((bits & textio::binary32::exponentMask) != textio::binary32::exponentMask) v.push_back(textio::binary32::singleOf(bits));
     }
     return v;
   }();
@@ -40,7 +40,7 @@ const std::vector<float>& nearOne() {
   static const std::vector<float> values = [] {
     std::mt19937 rng(20261221);
     std::vector<float> v;
-    for (std::size_t i = 0; i < valueCount; ++i) v.push_back(binary32::singleOf(binary32::exponentFieldBits(binary32::exponentBias) | binary32::fractionOf(static_cast<std::uint32_t>(rng()))));
+    for (std::size_t i = 0; i < valueCount; ++i) v.push_back(textio::binary32::singleOf(textio::binary32::exponentFieldBits(textio::binary32::exponentBias) | textio::binary32::fractionOf(static_cast<std::uint32_t>(rng()))));
     return v;
   }();
   return values;

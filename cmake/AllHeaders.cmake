@@ -43,11 +43,14 @@ ulpx_all_headers_unit(ulpx_all_internal_headers "Every header of textio/, the in
                       ${PROJECT_SOURCE_DIR}/textio/report/*.h ${PROJECT_SOURCE_DIR}/textio/units/*.h)
 target_link_libraries(ulpx_all_internal_headers PRIVATE ulpx_textio_internal_access)
 
-# Whether anything outside the layer reaches its inside: checked at every
-# build (cmake/HeaderVisibility.cmake says what it looks for).
+# Whether anything outside the layer reaches its inside, and whether an
+# include inside the layer runs back up or into another concern's room:
+# checked at every build (cmake/HeaderVisibility.cmake and
+# cmake/IncludeDirection.cmake say what they look for).
 add_custom_target(ulpx_header_visibility ALL
   COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/HeaderVisibility.cmake
-  COMMENT "Checking that explore/ and plot/ reach no internal header of textio/"
+  COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/IncludeDirection.cmake
+  COMMENT "Checking that explore/ and plot/ reach no internal header of textio/, and that textio/'s includes run downward"
   VERBATIM)
 
 # The gates themselves, tried at configuration: a source outside the layer

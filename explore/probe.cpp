@@ -9,9 +9,9 @@
 namespace explore {
 namespace {
 
-using binary32::bitsOf;
-using binary32::singleOf;
-constexpr std::uint32_t halfExponentField = binary32::exponentFieldBits(binary32::exponentBias - 1);  // [0.5, 1)
+using textio::binary32::bitsOf;
+using textio::binary32::singleOf;
+constexpr std::uint32_t halfExponentField = textio::binary32::exponentFieldBits(textio::binary32::exponentBias - 1);  // [0.5, 1)
 
 // Position of the highest set bit of a non-zero subnormal's fraction field.
 int leadingBit(std::uint32_t mantissa) noexcept { return 31 - std::countl_zero(mantissa); }
@@ -20,9 +20,9 @@ int leadingBit(std::uint32_t mantissa) noexcept { return 31 - std::countl_zero(m
 
 std::int32_t exponent(float x) noexcept {
   const std::uint32_t bits = bitsOf(x);
-  const std::uint32_t field = binary32::exponentFieldOf(bits);
-  const std::uint32_t mantissa = binary32::fractionOf(bits);
-  if (field == binary32::maxExponentField || (field == 0 && mantissa == 0)) return 0;
+  const std::uint32_t field = textio::binary32::exponentFieldOf(bits);
+  const std::uint32_t mantissa = textio::binary32::fractionOf(bits);
+  if (field == textio::binary32::maxExponentField || (field == 0 && mantissa == 0)) return 0;
   if (field != 0) return static_cast<std::int32_t>(field) - 126;
   // Subnormal: M * 2^-149 with its leading bit at position p is
   // (1.xxx) * 2^(p - 149), which is (0.1xxx) * 2^(p - 148).
@@ -31,22 +31,22 @@ std::int32_t exponent(float x) noexcept {
 
 float fraction(float x) noexcept {
   const std::uint32_t bits = bitsOf(x);
-  const std::uint32_t field = binary32::exponentFieldOf(bits);
-  const std::uint32_t mantissa = binary32::fractionOf(bits);
-  if (field == binary32::maxExponentField) return mantissa != 0 ? singleOf(bits | binary32::quietBit) : x;
+  const std::uint32_t field = textio::binary32::exponentFieldOf(bits);
+  const std::uint32_t mantissa = textio::binary32::fractionOf(bits);
+  if (field == textio::binary32::maxExponentField) return mantissa != 0 ? singleOf(bits | textio::binary32::quietBit) : x;
   if (field == 0 && mantissa == 0) return x;
   std::uint32_t fractionField = mantissa;
   if (field == 0) {
     // Normalise: shift the leading bit up to the hidden position and drop it.
-    fractionField = binary32::fractionOf(mantissa << (binary32::fractionBits - leadingBit(mantissa)));
+    fractionField = textio::binary32::fractionOf(mantissa << (textio::binary32::fractionBits - leadingBit(mantissa)));
   }
-  return singleOf((bits & binary32::signMask) | halfExponentField | fractionField);
+  return singleOf((bits & textio::binary32::signMask) | halfExponentField | fractionField);
 }
 
 float ulp(std::int32_t exponentOfX) noexcept {
   const int k = exponentOfX - 24;  // the ULP is 2^k, -172 <= k <= 104 for a value's exponent
-  if (k >= 1 - binary32::exponentBias) return singleOf(binary32::exponentFieldBits(k + binary32::exponentBias));
-  if (k >= binary32::minLastBitExponent) return singleOf(1u << (k - binary32::minLastBitExponent));
+  if (k >= 1 - textio::binary32::exponentBias) return singleOf(textio::binary32::exponentFieldBits(k + textio::binary32::exponentBias));
+  if (k >= textio::binary32::minLastBitExponent) return singleOf(1u << (k - textio::binary32::minLastBitExponent));
   // 2^-150 is halfway between 0 and 2^-149 and goes to the even side; every
   // smaller power of two is nearer to 0.
   return 0.0f;

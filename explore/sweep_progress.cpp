@@ -79,7 +79,7 @@ void ProgressText::appendTimeLeft(std::int64_t left, std::int64_t done,
     return;
   }
   // left * elapsed can pass 2^63 for a slow sweep of many values.
-  using Wide = textio::detail::Uint128;
+  using Wide = textio::Uint128;
   const Wide nanoseconds =
       static_cast<Wide>(left) * static_cast<Wide>(elapsed) / static_cast<Wide>(done);
   const auto seconds = static_cast<std::int64_t>((nanoseconds + 999'999'999) / 1'000'000'000);

@@ -36,7 +36,7 @@ std::string freshReal(float value, const RealFieldSpec& request) {
 template <RealFieldSpec Request>
 std::string reusedReal(float value) {
   std::string text(static_cast<std::size_t>(Request.width), '?');
-  reuse::editRealReusing<Request>(value, text.data());
+  formatted::editRealReusing<Request>(value, text.data());
   return text;
 }
 
@@ -48,14 +48,14 @@ std::string freshInteger(std::int32_t value, std::int32_t width) {
 
 std::string reusedInteger(std::int32_t value, std::int32_t width) {
   std::string text(static_cast<std::size_t>(width), '?');
-  reuse::editIntegerReusing(value, width, text.data());
+  formatted::editIntegerReusing(value, width, text.data());
   return text;
 }
 
 // A value after `bits` whose key falls in the same slot and whose text
 // differs: the pair that a cache keyed by its slot alone would confuse.
 std::uint32_t slotNeighbour(std::uint32_t bits, const RealFieldSpec& request) {
-  using Texts = reuse::RecentTexts<14>;
+  using Texts = formatted::RecentTexts<14>;
   for (std::uint32_t other = bits + 1;; ++other) {
     if (Texts::slotOf(other) == Texts::slotOf(bits) &&
         freshReal(fromBits(other), request) != freshReal(fromBits(bits), request))
@@ -137,7 +137,7 @@ TEST(FieldReuse, IntegerWidthIsPartOfTheKey) {
 template <RealFieldSpec Request>
 bool held(std::uint32_t bits) {
   char text[Request.width];
-  return reuse::realTexts<Request>.copyIfHeld(bits, text, sizeof text);
+  return formatted::realTexts<Request>.copyIfHeld(bits, text, sizeof text);
 }
 
 TEST(FieldReuse, TextsOfOneBlockAreAllStillHeld) {

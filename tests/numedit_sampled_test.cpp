@@ -63,7 +63,7 @@ TEST(NumeditModelTest, ModelGivesTheFieldsWorkedOutByHand) {
   for (const Row& row : rows) {
     numedit_oracle::Exact ex;
     const bool finite = numedit_oracle::needsExpansion(row.bits);
-    if (finite) ex = numedit_oracle::exactExpansion(binary32::singleOf(binary32::magnitudeOf(row.bits)));
+    if (finite) ex = numedit_oracle::exactExpansion(textio::binary32::singleOf(textio::binary32::magnitudeOf(row.bits)));
     for (int i = 0; i < 4; ++i) {
       const auto field = numedit_oracle::expectedField(row.bits, finite ? &ex : nullptr,
                                                        numedit_oracle::programRequests()[i]);

@@ -13,11 +13,11 @@
 
 namespace {
 
-using textio::detail::BinaryValue;
-using textio::detail::decimalExponent;
-using textio::detail::decimalExponentTable;
-using textio::detail::maxBinaryExponent;
-using textio::detail::minBinaryExponent;
+using textio::numedit::BinaryValue;
+using textio::numedit::decimalExponent;
+using textio::numedit::decimalExponentTable;
+using textio::numedit::maxBinaryExponent;
+using textio::numedit::minBinaryExponent;
 
 constexpr std::uint32_t binadeStart = std::uint32_t{1} << 23;
 constexpr std::uint32_t binadeEnd = std::uint32_t{1} << 24;

@@ -17,8 +17,8 @@
 
 namespace {
 
-using textio::DecimalDigits;
-using textio::DigitMode;
+using textio::numedit::DecimalDigits;
+using textio::numedit::DigitMode;
 using textio::EditStatus;
 using textio::RealFieldSpec;
 
@@ -34,7 +34,7 @@ constexpr RealFieldSpec listDirected = explore::layouts::fieldRequests[3];
 // folded at compile time.
 float fromBits(std::uint32_t bits) {
   volatile std::uint32_t v = bits;
-  return binary32::singleOf(v);
+  return textio::binary32::singleOf(v);
 }
 
 // The tables below write blanks as "·", so that a field's columns can be
@@ -147,7 +147,7 @@ TEST(EditRealTest, NaNPayloadAndSignNeverShow) {
 TEST(EditRealTest, DecisionIsMadeOnTheDecisionDigits) {
   // 0.099999994 rounded to nine places keeps the digits 99999994 with u = -1.
   const float value = fromBits(0x3DCCCCCC);
-  const DecimalDigits decision = textio::decimalDigits(value, DigitMode::fixed, 9, 14);
+  const DecimalDigits decision = textio::numedit::decimalDigits(value, DigitMode::fixed, 9, 14);
   EXPECT_EQ(std::string(decision.digit, decision.count), "99999994");
   EXPECT_EQ(decision.exponent, -1);
   // Under .7 the eighth digit 4 does not carry: exponential.  Under .6 the
@@ -184,7 +184,7 @@ TEST(DecimalDigitsTest, TiesGoToTheEvenDigitOnTheExactValue) {
       {"10000005 to 7 digits", 0x4B189685, DigitMode::significant, 7, "1000000", 8},
   };
   for (const TieCase& c : cases) {
-    const DecimalDigits d = textio::decimalDigits(fromBits(c.bits), c.mode, c.count);
+    const DecimalDigits d = textio::numedit::decimalDigits(fromBits(c.bits), c.mode, c.count);
     EXPECT_EQ(std::string(d.digit, d.count), c.digits) << c.name;
     if (d.count > 0) {
       EXPECT_EQ(d.exponent, c.exponent) << c.name;
@@ -194,24 +194,24 @@ TEST(DecimalDigitsTest, TiesGoToTheEvenDigitOnTheExactValue) {
 
 TEST(DecimalDigitsTest, CarryOutOfTheFirstDigitRaisesTheExponent) {
   // 0.99999994 to 6 significant digits: 1.00000, u from 0 to 1.
-  const DecimalDigits d = textio::decimalDigits(fromBits(0x3F7FFFFF), DigitMode::significant, 6);
+  const DecimalDigits d = textio::numedit::decimalDigits(fromBits(0x3F7FFFFF), DigitMode::significant, 6);
   EXPECT_EQ(std::string(d.digit, d.count), "100000");
   EXPECT_EQ(d.exponent, 1);
 }
 
 TEST(DecimalDigitsTest, LongRequestsGiveTheExactExpansion) {
   // 0.1f is exactly 0.100000001490116119384765625.
-  const DecimalDigits twenty = textio::decimalDigits(fromBits(0x3DCCCCCD), DigitMode::significant, 20);
+  const DecimalDigits twenty = textio::numedit::decimalDigits(fromBits(0x3DCCCCCD), DigitMode::significant, 20);
   EXPECT_EQ(std::string(twenty.digit, twenty.count), "10000000149011611938");
   EXPECT_EQ(twenty.exponent, 0);
   // Past the 27 significant digits of the expansion every digit is zero.
-  const DecimalDigits many = textio::decimalDigits(fromBits(0x3DCCCCCD), DigitMode::significant, 300);
+  const DecimalDigits many = textio::numedit::decimalDigits(fromBits(0x3DCCCCCD), DigitMode::significant, 300);
   EXPECT_EQ(many.count, 300);
   std::string digits;
   for (int i = 0; i < many.count; ++i) digits += many.at(i);
   EXPECT_EQ(digits, "100000001490116119384765625" + std::string(273, '0'));
   // 2^-149 has 105 significant digits, ending in ...5.
-  const DecimalDigits tiny = textio::decimalDigits(fromBits(0x00000001), DigitMode::significant, 110);
+  const DecimalDigits tiny = textio::numedit::decimalDigits(fromBits(0x00000001), DigitMode::significant, 110);
   EXPECT_EQ(tiny.exponent, -44);
   EXPECT_EQ(std::string(tiny.digit, 8), "14012984");
   EXPECT_EQ(tiny.at(104), '5');
@@ -220,7 +220,7 @@ TEST(DecimalDigitsTest, LongRequestsGiveTheExactExpansion) {
 
 TEST(DecimalDigitsTest, FixedModeHonoursTheCapOnSignificantDigits) {
   // 3.4028235E38 to nine places, at most 14 significant digits.
-  const DecimalDigits d = textio::decimalDigits(fromBits(0x7F7FFFFF), DigitMode::fixed, 9, 14);
+  const DecimalDigits d = textio::numedit::decimalDigits(fromBits(0x7F7FFFFF), DigitMode::fixed, 9, 14);
   EXPECT_EQ(std::string(d.digit, d.count), "34028234663853");
   EXPECT_EQ(d.exponent, 39);
 }
@@ -326,7 +326,7 @@ TEST(EditIntegerTest, NoWidthWritesNothing) { EXPECT_EQ(editInt(1, 0).status, Ed
 TEST(EightDigitCharsTest, MatchesPrintfDigits) {
   const auto check = [](std::uint32_t v) {
     char got[8];
-    textio::detail::storeChars(got, textio::detail::eightDigitChars(v));
+    textio::storeChars(got, textio::eightDigitChars(v));
     char expected[16];
     std::snprintf(expected, sizeof expected, "%08u", v);
     return std::string(got, 8) == std::string(expected, 8);

@@ -235,7 +235,7 @@ TEST(ResultsFile, RefusalPairsGiveTheFirstRefusalsCause) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(strerrorname_np(c.first)) + " then " + (c.retry ? strerrorname_np(c.retry) : "no retry"));
-    textio::Condition refused = textio::openRefusal(c.first, c.retry);
+    textio::Condition refused = textio::units::openRefusal(c.first, c.retry);
     EXPECT_EQ(refused.message, c.message);
     EXPECT_EQ(refused.unit, resultsUnit);
     EXPECT_EQ(refused.osError, c.osError);

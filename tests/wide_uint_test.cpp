@@ -12,9 +12,9 @@
 
 namespace {
 
-using textio::detail::Uint128;
-using Wide4 = textio::detail::WideUint<4>;
-using Wide16 = textio::detail::WideUint<16>;
+using textio::Uint128;
+using Wide4 = textio::WideUint<4>;
+using Wide16 = textio::WideUint<16>;
 
 Wide4 wideOf(Uint128 v) {
   Wide4 w = Wide4::of(static_cast<std::uint64_t>(v >> 64));

@@ -7,7 +7,7 @@
 #include <bit>
 #include <cstdint>
 
-namespace binary32 {
+namespace textio::binary32 {
 
 inline constexpr std::uint32_t signMask = 0x8000'0000u;
 inline constexpr std::uint32_t exponentMask = 0x7F80'0000u;
@@ -48,4 +48,4 @@ constexpr std::uint32_t exponentFieldBits(int biasedExponent) noexcept {
   return static_cast<std::uint32_t>(biasedExponent) << fractionBits;
 }
 
-}  // namespace binary32
+}  // namespace textio::binary32

@@ -27,10 +27,10 @@ class BoundedText {
     // works too.
     const unsigned long long magnitude =
         value < 0 ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
-    const int count = detail::decimalDigitCount(magnitude);
+    const int count = decimalDigitCount(magnitude);
     char digits[21];
     char* const end = digits + sizeof digits;
-    detail::writeAllDigits(magnitude, count, end);
+    writeAllDigits(magnitude, count, end);
     char* start = end - count;
     if (value < 0) *--start = '-';
     append({start, static_cast<std::size_t>(end - start)});

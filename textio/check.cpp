@@ -8,7 +8,7 @@
 #include "textio/digits.h"
 #include "textio/platform/platform.h"
 
-namespace textio::detail {
+namespace textio {
 
 namespace {
 void writeText(const char* text) noexcept {
@@ -35,4 +35,4 @@ void failCheck(const char* file, int line, const char* contract) noexcept {
   std::abort();
 }
 
-}  // namespace textio::detail
+}  // namespace textio

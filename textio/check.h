@@ -12,13 +12,13 @@
 #define ULPX_CHECKS_ACTIVE 0
 #endif
 
-namespace textio::detail {
+namespace textio {
 [[noreturn]] void failCheck(const char* file, int line, const char* contract) noexcept;
-}  // namespace textio::detail
+}  // namespace textio
 
 #if ULPX_CHECKS_ACTIVE
 #define ULPX_ASSERT(condition, contract) \
-  ((condition) ? static_cast<void>(0) : ::textio::detail::failCheck(__FILE__, __LINE__, contract))
+  ((condition) ? static_cast<void>(0) : ::textio::failCheck(__FILE__, __LINE__, contract))
 #else
 #define ULPX_ASSERT(condition, contract) static_cast<void>(sizeof(!(condition)))
 #endif

@@ -15,7 +15,7 @@ namespace textio {
 namespace {
 
 // 1024 bits: about 1.6 times the largest operand the conversion forms.
-using WideUnsigned = detail::WideUint<16>;
+using WideUnsigned = WideUint<16>;
 
 // How many significant digits take part in the exact rounding; the rest only
 // tell whether something non-zero was dropped ("sticky").

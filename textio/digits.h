@@ -10,7 +10,7 @@
 
 #include "textio/check.h"
 
-namespace textio::detail {
+namespace textio {
 
 // Character words: the least significant byte is the first character.
 //
@@ -100,4 +100,4 @@ inline void writeAllDigits(std::uint64_t v, int count, char* end) noexcept {
   }
 }
 
-}  // namespace textio::detail
+}  // namespace textio

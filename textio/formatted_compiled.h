@@ -41,7 +41,6 @@
 #include "textio/formatted/control.h"
 #include "textio/formatted/fields.h"
 #include "textio/formatted/reuse.h"
-#include "textio/units/record_buffer.h"
 #include "textio/unit_records.h"
 #undef ULPX_TEXTIO_COMPILED_PATH
 
@@ -118,21 +117,21 @@ constexpr StepKind fieldStep(DescriptorKind field) {
 template <std::size_t N>
 consteval Plan<maxSteps, maxText> planStatement(const Format& format, const std::array<ItemRef::Kind, N>& kinds) {
   Plan<maxSteps, maxText> plan;
-  FormatControl control(format);
+  formatted::FormatControl control(format);
   std::size_t item = 0;
   for (;;) {
-    const ControlStep next = control.next(item < N);
+    const formatted::ControlStep next = control.next(item < N);
     const auto at = static_cast<std::uint16_t>(next.at);
     switch (next.event) {
-      case ControlEvent::literal: {
+      case formatted::ControlEvent::literal: {
         const Descriptor& d = format.descriptors[next.at];
         plan.addLiteral(at, d.text, d.textLength);
         break;
       }
-      case ControlEvent::tab: plan.add(Step{StepKind::tab, at}); break;
-      case ControlEvent::recordEnd: plan.add(Step{StepKind::recordEnd, at}); break;
-      case ControlEvent::noTerminator: plan.add(Step{StepKind::noTerminator, at}); break;
-      case ControlEvent::field: {
+      case formatted::ControlEvent::tab: plan.add(Step{StepKind::tab, at}); break;
+      case formatted::ControlEvent::recordEnd: plan.add(Step{StepKind::recordEnd, at}); break;
+      case formatted::ControlEvent::noTerminator: plan.add(Step{StepKind::noTerminator, at}); break;
+      case formatted::ControlEvent::field: {
         const DescriptorKind field = format.descriptors[next.at].kind;
         if (!fits(field, kinds[item])) {
           plan.add(Step{StepKind::fail, at, 0, 0, message::formatTypeMismatch});
@@ -141,10 +140,10 @@ consteval Plan<maxSteps, maxText> planStatement(const Format& format, const std:
         plan.add(Step{fieldStep(field), at, static_cast<std::uint16_t>(item++), next.scale});
         break;
       }
-      case ControlEvent::end:
+      case formatted::ControlEvent::end:
         plan.add(Step{StepKind::end, at});
         return plan;
-      case ControlEvent::noDataDescriptor:
+      case formatted::ControlEvent::noDataDescriptor:
         plan.add(Step{StepKind::fail, at, 0, 0, message::noDataDescriptorForItem});
         return plan;
     }
@@ -210,12 +209,12 @@ constexpr ItemRef::Kind itemKindOf() {
 // of their request.
 template <RealFieldSpec Request>
 inline Condition realFieldOf(std::int32_t unit, RecordBuffer& record, const Descriptor& d, float value) noexcept {
-  if constexpr (Request.width > reuse::maxReusedWidth) {
-    return fields::realField(unit, record, d, value, Request.scale);
+  if constexpr (Request.width > formatted::maxReusedWidth) {
+    return formatted::realField(unit, record, d, value, Request.scale);
   } else {
     constexpr auto width = static_cast<std::size_t>(Request.width);
-    if (!makeRoomForShort(record, width)) return fields::unitCondition(unit, message::recordOverflow);
-    reuse::editRealReusing<Request>(value, record.data + record.position);
+    if (!makeRoomForShort(record, width)) return formatted::unitCondition(unit, message::recordOverflow);
+    formatted::editRealReusing<Request>(value, record.data + record.position);
     advance(record, width);
     return {};
   }
@@ -225,24 +224,24 @@ inline Condition realFieldOf(std::int32_t unit, RecordBuffer& record, const Desc
 // ones through the cache.
 inline Condition integerFieldOf(std::int32_t unit, RecordBuffer& record, const Descriptor& d,
                                 std::int32_t value) noexcept {
-  const std::int32_t width = fields::integerWidth(d);
-  if (!fields::allowedWidth(width)) return fields::unitCondition(unit, message::badRunTimeWidth);
-  if (width == 0 || width > reuse::maxReusedWidth) return fields::integerField(unit, record, width, value);
+  const std::int32_t width = formatted::integerWidth(d);
+  if (!formatted::allowedWidth(width)) return formatted::unitCondition(unit, message::badRunTimeWidth);
+  if (width == 0 || width > formatted::maxReusedWidth) return formatted::integerField(unit, record, width, value);
   const auto length = static_cast<std::size_t>(width);
-  if (!makeRoomForShort(record, length)) return fields::unitCondition(unit, message::recordOverflow);
-  reuse::editIntegerReusing(value, width, record.data + record.position);
+  if (!makeRoomForShort(record, length)) return formatted::unitCondition(unit, message::recordOverflow);
+  formatted::editIntegerReusing(value, width, record.data + record.position);
   advance(record, length);
   return {};
 }
 
 inline Condition characterField(std::int32_t unit, RecordBuffer& record, std::string_view text) noexcept {
-  return fields::place(unit, record, text.data(), text.size());
+  return formatted::place(unit, record, text.data(), text.size());
 }
 
 template <std::size_t N>
 inline Condition characterField(std::int32_t unit, RecordBuffer& record, FixedText<N> text) noexcept {
   ULPX_ASSERT(std::char_traits<char>::length(text.chars) == N, "a character array item is a literal, all text");
-  if (!makeRoomForShort(record, N)) return fields::unitCondition(unit, message::recordOverflow);
+  if (!makeRoomForShort(record, N)) return formatted::unitCondition(unit, message::recordOverflow);
   std::memcpy(record.data + record.position, text.chars, N);
   advance(record, N);
   return {};
@@ -253,13 +252,13 @@ inline Condition runStep(std::int32_t unit, RecordBuffer& record, const Items& i
   constexpr Step S = plan.steps[I];
   constexpr const Descriptor& d = F.descriptors[S.at];
   if constexpr (S.kind == StepKind::literal) {
-    if (!makeRoomForShort(record, S.textLength)) return fields::unitCondition(unit, message::recordOverflow);
+    if (!makeRoomForShort(record, S.textLength)) return formatted::unitCondition(unit, message::recordOverflow);
     // The length is a constant here: the copy is a few moves.
     std::memcpy(record.data + record.position, plan.text.data() + S.textStart, S.textLength);
     advance(record, S.textLength);
     return {};
   } else if constexpr (S.kind == StepKind::tab) {
-    fields::tabTo(record, d);
+    formatted::tabTo(record, d);
     return {};
   } else if constexpr (S.kind == StepKind::recordEnd || S.kind == StepKind::end) {
     return finishRecord(unit, record);
@@ -274,7 +273,7 @@ inline Condition runStep(std::int32_t unit, RecordBuffer& record, const Items& i
   } else if constexpr (S.kind == StepKind::integerField) {
     return integerFieldOf(unit, record, d, std::get<S.item>(items));
   } else {
-    return fields::unitCondition(unit, S.message);
+    return formatted::unitCondition(unit, S.message);
   }
 }
 
@@ -296,7 +295,7 @@ template <const Format& F, typename... Items>
 Condition compiledWrite(std::int32_t unit, const Items&... items) noexcept {
   constexpr const auto& plan = compiled::statementPlan<F, compiled::itemKindOf<compiled::ItemOf<Items>>()...>;
   RecordBuffer* record = recordBuffer(unit);
-  if (record == nullptr) return fields::unitCondition(unit, message::recordOverflow);
+  if (record == nullptr) return formatted::unitCondition(unit, message::recordOverflow);
   beginRecord(*record);
   return compiled::runPlan<F, plan>(unit, *record, std::tuple<typename compiled::HeldItem<Items>::type...>{items...},
                                     std::make_index_sequence<plan.count>{});

@@ -13,7 +13,7 @@
 
 #include "textio/check.h"
 
-namespace textio::detail {
+namespace textio {
 
 // 128-bit products and quotients: a GCC/Clang extension with no standard
 // equivalent in C++20.
@@ -174,4 +174,4 @@ class WideUint {
   int used_ = 0;
 };
 
-}  // namespace textio::detail
+}  // namespace textio

@@ -239,14 +239,14 @@ inline int decide(const Exact& ex, const Request& r) {
 // What a request must produce for the single with these bits.  `ex` is the
 // exact expansion of the magnitude when the value is finite and non-zero.
 inline Field expectedField(std::uint32_t bits, const Exact* ex, const Request& r) {
-  const bool negative = binary32::signOf(bits);
-  const std::uint32_t magnitude = binary32::magnitudeOf(bits);
-  if (magnitude > binary32::infinityBits) {
+  const bool negative = textio::binary32::signOf(bits);
+  const std::uint32_t magnitude = textio::binary32::magnitudeOf(bits);
+  if (magnitude > textio::binary32::infinityBits) {
     if (r.exponentDigits > 0) return blankThenWord("NaN", r);
     if (r.width < 3) return stars(r);
     return rightJustify("NaN", static_cast<std::size_t>(r.width));
   }
-  if (magnitude == binary32::infinityBits) return blankThenWord(negative ? "-Infinity" : "Infinity", r);
+  if (magnitude == textio::binary32::infinityBits) return blankThenWord(negative ? "-Infinity" : "Infinity", r);
   if (magnitude == 0) {
     if (!r.zeroAsFixed) return exponentialZero(r);
     if (r.digits - 1 < 0) return stars(r);
@@ -258,8 +258,8 @@ inline Field expectedField(std::uint32_t bits, const Exact* ex, const Request& r
 }
 
 inline bool needsExpansion(std::uint32_t bits) {
-  const std::uint32_t magnitude = binary32::magnitudeOf(bits);
-  return magnitude != 0 && magnitude < binary32::infinityBits;
+  const std::uint32_t magnitude = textio::binary32::magnitudeOf(bits);
+  return magnitude != 0 && magnitude < textio::binary32::infinityBits;
 }
 
 // ---------------------------------------------------------------------------
@@ -280,7 +280,7 @@ class Checker {
   void check(std::uint32_t bits, const std::vector<Request>& requests) {
     Exact ex;
     const bool finite = needsExpansion(bits);
-    if (finite) ex = exactExpansion(binary32::singleOf(binary32::magnitudeOf(bits)));
+    if (finite) ex = exactExpansion(textio::binary32::singleOf(textio::binary32::magnitudeOf(bits)));
     for (const Request& r : requests) compare(bits, finite ? &ex : nullptr, r);
   }
 
@@ -289,7 +289,7 @@ class Checker {
     constexpr char guardByte = '\x5A';
     std::string buffer(static_cast<std::size_t>(r.width) + 2 * guard, guardByte);
     const textio::RealFieldSpec request{r.width, r.digits, r.exponentDigits, 1, r.zeroAsFixed};
-    const textio::EditStatus status = textio::editReal(binary32::singleOf(bits), request, buffer.data() + guard);
+    const textio::EditStatus status = textio::editReal(textio::binary32::singleOf(bits), request, buffer.data() + guard);
     Field got{buffer.substr(guard, static_cast<std::size_t>(r.width)), status == textio::EditStatus::overflow};
     const bool guardsIntact = buffer.find_first_not_of(guardByte, 0) == guard &&
                               buffer.find_first_not_of(guardByte, guard + r.width) == std::string::npos;
@@ -323,7 +323,7 @@ inline std::string showField(const Field& f) {
 inline void printMismatches(const Checker& c, std::FILE* to) {
   for (const Mismatch& m : c.kept()) {
     std::fprintf(to, "bits 0x%08X (%.9g) %s: expected %s, got %s\n", m.bits,
-                 static_cast<double>(binary32::singleOf(m.bits)), describe(m.request).c_str(),
+                 static_cast<double>(textio::binary32::singleOf(m.bits)), describe(m.request).c_str(),
                  showField(m.expected).c_str(), showField(m.got).c_str());
   }
 }
@@ -351,12 +351,12 @@ void runParallel(std::uint64_t count, unsigned threads, Work work) {
 // ---------------------------------------------------------------------------
 // Boundary patterns: the places where the rules switch or round.
 
-using binary32::bitsOf;
+using textio::binary32::bitsOf;
 
 inline void addWithNeighbours(std::vector<std::uint32_t>& out, std::uint32_t bits, int reach) {
   for (int i = -reach; i <= reach; ++i) {
     const std::int64_t b = static_cast<std::int64_t>(bits) + i;
-    if (b >= 0 && b < binary32::infinityBits) out.push_back(static_cast<std::uint32_t>(b));
+    if (b >= 0 && b < textio::binary32::infinityBits) out.push_back(static_cast<std::uint32_t>(b));
   }
 }
 
@@ -380,7 +380,7 @@ inline std::vector<std::uint32_t> boundaryPatterns() {
   // integer a field can meet among them (1.0078125 = 129/128, 2^-11, 2^-12
   // and all other powers of two, the program's ULPs).
   for (std::uint32_t m = 1; m < (1u << 10); m += 2)
-    for (int e = binary32::minLastBitExponent; e <= binary32::exponentBias; ++e) {
+    for (int e = textio::binary32::minLastBitExponent; e <= textio::binary32::exponentBias; ++e) {
       const float f = std::ldexp(static_cast<float>(m), e);
       if (std::isfinite(f) && f != 0.0f && std::ldexp(f, -e) == static_cast<float>(m)) out.push_back(bitsOf(f));
     }
@@ -389,14 +389,14 @@ inline std::vector<std::uint32_t> boundaryPatterns() {
   // Subnormals at both ends, the smallest normals, the largest finite values.
   addWithNeighbours(out, 0x00000000u, 1000);
   addWithNeighbours(out, 0x00800000u, 1000);
-  addWithNeighbours(out, binary32::largestFiniteBits, 1000);
+  addWithNeighbours(out, textio::binary32::largestFiniteBits, 1000);
   // Values the editing rules single out.
   for (const char* text : {"1.0078125", "1.0234375", "0.50390625", "0.099999994", "0.99999994", "999999.5",
                            "999999.4375", "9999999.0", "1.0e7", "1.0e-5", "3.4028235e38", "123.456", "0.75", "2.5"})
     addWithNeighbours(out, bitsOf(std::strtof(text, nullptr)), 2);
   // Both signs of everything.
   const std::size_t positives = out.size();
-  for (std::size_t i = 0; i < positives; ++i) out.push_back(out[i] | binary32::signMask);
+  for (std::size_t i = 0; i < positives; ++i) out.push_back(out[i] | textio::binary32::signMask);
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;

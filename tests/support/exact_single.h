@@ -15,9 +15,9 @@
 
 namespace exact {
 
-using u128 = textio::detail::Uint128;
+using u128 = textio::Uint128;
 
-inline constexpr std::uint32_t quietNaN = binary32::positiveQuietNaN;
+inline constexpr std::uint32_t quietNaN = textio::binary32::positiveQuietNaN;
 
 struct Decoded {
   bool negative;
@@ -28,25 +28,25 @@ struct Decoded {
 
 inline Decoded decode(std::uint32_t bits) {
   Decoded d{};
-  d.negative = binary32::signOf(bits);
-  const std::uint32_t field = binary32::exponentFieldOf(bits);
-  const std::uint32_t mantissa = binary32::fractionOf(bits);
-  if (field == binary32::maxExponentField) {
+  d.negative = textio::binary32::signOf(bits);
+  const std::uint32_t field = textio::binary32::exponentFieldOf(bits);
+  const std::uint32_t mantissa = textio::binary32::fractionOf(bits);
+  if (field == textio::binary32::maxExponentField) {
     d.nan = mantissa != 0;
     d.infinite = mantissa == 0;
   } else if (field == 0) {
     d.zero = mantissa == 0;
     d.significand = mantissa;
-    d.exponent = binary32::minLastBitExponent;
+    d.exponent = textio::binary32::minLastBitExponent;
   } else {
-    d.significand = mantissa | binary32::hiddenBit;
-    d.exponent = static_cast<int>(field) - binary32::significandExponentOffset;
+    d.significand = mantissa | textio::binary32::hiddenBit;
+    d.exponent = static_cast<int>(field) - textio::binary32::significandExponentOffset;
   }
   return d;
 }
 
-inline std::uint32_t signedZero(bool negative) { return negative ? binary32::signMask : 0u; }
-inline std::uint32_t signedInfinity(bool negative) { return signedZero(negative) | binary32::infinityBits; }
+inline std::uint32_t signedZero(bool negative) { return negative ? textio::binary32::signMask : 0u; }
+inline std::uint32_t signedInfinity(bool negative) { return signedZero(negative) | textio::binary32::infinityBits; }
 
 inline int bitLength(u128 v) {
   int n = 0;
@@ -78,9 +78,9 @@ inline std::uint32_t roundExact(bool negative, u128 significand, int exponent) {
   }
   const int leading = exponent + 23;  // the value is 1.xxx * 2^leading
   if (leading < -126) return signedZero(negative);
-  if (leading > binary32::exponentBias) return signedInfinity(negative);
-  return signedZero(negative) | binary32::exponentFieldBits(leading + binary32::exponentBias) |
-         binary32::fractionOf(static_cast<std::uint32_t>(significand));
+  if (leading > textio::binary32::exponentBias) return signedInfinity(negative);
+  return signedZero(negative) | textio::binary32::exponentFieldBits(leading + textio::binary32::exponentBias) |
+         textio::binary32::fractionOf(static_cast<std::uint32_t>(significand));
 }
 
 inline std::uint32_t add(std::uint32_t aBits, std::uint32_t bBits) {
@@ -117,7 +117,7 @@ inline std::uint32_t add(std::uint32_t aBits, std::uint32_t bBits) {
 
 inline std::uint32_t subtract(std::uint32_t aBits, std::uint32_t bBits) {
   Decoded b = decode(bBits);
-  return add(aBits, b.nan ? bBits : (bBits ^ binary32::signMask));
+  return add(aBits, b.nan ? bBits : (bBits ^ textio::binary32::signMask));
 }
 
 inline std::uint32_t multiply(std::uint32_t aBits, std::uint32_t bBits) {
@@ -145,6 +145,6 @@ inline std::uint32_t divide(std::uint32_t aBits, std::uint32_t bBits) {
   return roundExact(negative, (quotient << 1) | (inexact ? 1 : 0), a.exponent - b.exponent - 63);
 }
 
-inline bool isNaN(std::uint32_t bits) { return binary32::magnitudeOf(bits) > binary32::infinityBits; }
+inline bool isNaN(std::uint32_t bits) { return textio::binary32::magnitudeOf(bits) > textio::binary32::infinityBits; }
 
 }  // namespace exact

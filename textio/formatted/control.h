@@ -13,7 +13,7 @@
 #include "textio/check.h"
 #include "textio/formatted.h"
 
-namespace textio {
+namespace textio::formatted {
 
 enum class ControlEvent : std::uint8_t {
   literal,           // write the descriptor's text
@@ -132,4 +132,4 @@ class FormatControl {
   OpenGroup groups_[maxGroupDepth]{};
 };
 
-}  // namespace textio
+}  // namespace textio::formatted

@@ -10,11 +10,11 @@
 
 #include "textio/check.h"
 #include "textio/condition.h"
-#include "textio/units/record_buffer.h"
+#include "textio/unit_records.h"
 #include "textio/formatted.h"
 #include "textio/numedit.h"
 
-namespace textio::fields {
+namespace textio::formatted {
 
 inline constexpr std::int32_t maxRunTimeWidth = 32767;
 inline constexpr std::size_t minimalWidthScratch = 12;
@@ -78,4 +78,4 @@ inline void tabTo(RecordBuffer& record, const Descriptor& d) noexcept {
   record.position = static_cast<std::size_t>(d.width - 1);
 }
 
-}  // namespace textio::fields
+}  // namespace textio::formatted

@@ -26,44 +26,44 @@ struct Statement {
 Condition transfer(const Statement& s, const Descriptor& d, const ItemRef& item, std::int8_t scale) noexcept {
   switch (d.kind) {
     case DescriptorKind::characterField:
-      if (item.kind != ItemRef::Kind::character) return fields::unitCondition(s.unit, message::formatTypeMismatch);
-      return fields::place(s.unit, s.record, item.chars, item.length);
+      if (item.kind != ItemRef::Kind::character) return formatted::unitCondition(s.unit, message::formatTypeMismatch);
+      return formatted::place(s.unit, s.record, item.chars, item.length);
     case DescriptorKind::realField:
-      if (item.kind != ItemRef::Kind::single) return fields::unitCondition(s.unit, message::formatTypeMismatch);
-      return fields::realField(s.unit, s.record, d, item.single, scale);
+      if (item.kind != ItemRef::Kind::single) return formatted::unitCondition(s.unit, message::formatTypeMismatch);
+      return formatted::realField(s.unit, s.record, d, item.single, scale);
     default:
-      if (item.kind != ItemRef::Kind::integer) return fields::unitCondition(s.unit, message::formatTypeMismatch);
-      return fields::integerFieldOf(s.unit, s.record, d, item.integer);
+      if (item.kind != ItemRef::Kind::integer) return formatted::unitCondition(s.unit, message::formatTypeMismatch);
+      return formatted::integerFieldOf(s.unit, s.record, d, item.integer);
   }
 }
 
 // Runs format control over the statement's items until the statement ends:
 // normally, with its current record finished, or at the first condition.
-Condition runFormatControl(Statement& s, FormatControl& control) noexcept {
+Condition runFormatControl(Statement& s, formatted::FormatControl& control) noexcept {
   for (;;) {
-    const ControlStep next = control.next(s.item != s.itemsEnd);
+    const formatted::ControlStep next = control.next(s.item != s.itemsEnd);
     const Descriptor& d = s.descriptors[next.at];
     Condition c;
     switch (next.event) {
-      case ControlEvent::literal:
-        c = fields::place(s.unit, s.record, d.text, d.textLength);
+      case formatted::ControlEvent::literal:
+        c = formatted::place(s.unit, s.record, d.text, d.textLength);
         break;
-      case ControlEvent::tab:
-        fields::tabTo(s.record, d);
+      case formatted::ControlEvent::tab:
+        formatted::tabTo(s.record, d);
         break;
-      case ControlEvent::recordEnd:
+      case formatted::ControlEvent::recordEnd:
         c = finishRecord(s.unit, s.record);
         break;
-      case ControlEvent::noTerminator:
+      case formatted::ControlEvent::noTerminator:
         s.record.noTerminator = true;
         break;
-      case ControlEvent::field:
+      case formatted::ControlEvent::field:
         c = transfer(s, d, *s.item++, next.scale);
         break;
-      case ControlEvent::end:
+      case formatted::ControlEvent::end:
         return finishRecord(s.unit, s.record);
-      case ControlEvent::noDataDescriptor:
-        return fields::unitCondition(s.unit, message::noDataDescriptorForItem);
+      case formatted::ControlEvent::noDataDescriptor:
+        return formatted::unitCondition(s.unit, message::noDataDescriptorForItem);
     }
     if (c) return c;
   }
@@ -73,10 +73,10 @@ Condition runFormatControl(Statement& s, FormatControl& control) noexcept {
 
 Condition formattedWrite(std::int32_t unit, const Format& format, std::span<const ItemRef> items) {
   RecordBuffer* record = recordBuffer(unit);
-  if (record == nullptr) return fields::unitCondition(unit, message::recordOverflow);
+  if (record == nullptr) return formatted::unitCondition(unit, message::recordOverflow);
   beginRecord(*record);
   Statement s{unit, *record, format.descriptors.data(), items.data(), items.data() + items.size()};
-  FormatControl control(format);
+  formatted::FormatControl control(format);
   return runFormatControl(s, control);
 }
 

@@ -15,7 +15,7 @@
 #include "textio/check.h"
 #include "textio/numedit.h"
 
-namespace textio::reuse {
+namespace textio::formatted {
 
 // Texts longer than this are edited every time: no field of the program is
 // wider, and a cache of wide texts would cost more to fill than it saves.
@@ -91,4 +91,4 @@ inline void editIntegerReusing(std::int32_t value, std::int32_t width, char* out
   integerTexts.keep(key, out, length);
 }
 
-}  // namespace textio::reuse
+}  // namespace textio::formatted

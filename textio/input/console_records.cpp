@@ -10,7 +10,7 @@
 #include "textio/check.h"
 
 namespace textio {
-namespace detail {
+namespace input {
 namespace {
 
 void* systemReallocate(void* block, std::size_t size) noexcept { return std::realloc(block, size); }
@@ -150,10 +150,10 @@ ConsoleRecords& consoleRecords() noexcept {
   return unit;
 }
 
-}  // namespace detail
+}  // namespace input
 
 void attachConsoleInput(std::intptr_t handle, ConsoleReadMode mode) noexcept {
-  detail::consoleRecords().attach(handle, mode);
+  input::consoleRecords().attach(handle, mode);
 }
 
 void resetConsoleInput() noexcept {
@@ -161,7 +161,7 @@ void resetConsoleInput() noexcept {
 }
 
 void setInputBufferReallocate(InputBufferReallocate reallocate) noexcept {
-  detail::bufferReallocate = reallocate != nullptr ? reallocate : detail::systemReallocate;
+  input::bufferReallocate = reallocate != nullptr ? reallocate : input::systemReallocate;
 }
 
 }  // namespace textio

@@ -12,7 +12,7 @@
 #include "textio/input/testing.h"
 #include "textio/platform/platform.h"
 
-namespace textio::detail {
+namespace textio::input {
 
 constexpr Condition inputCondition(message::Number message, int osError = 0) noexcept {
   return Condition{message, consoleInputUnit, osError};
@@ -54,4 +54,4 @@ class ConsoleRecords {
 // The one console input unit of the run.
 ConsoleRecords& consoleRecords() noexcept;
 
-}  // namespace textio::detail
+}  // namespace textio::input

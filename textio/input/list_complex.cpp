@@ -5,7 +5,7 @@
 #include "textio/char_class.h"
 #include "textio/input/list_read.h"
 
-namespace textio::detail {
+namespace textio::input {
 namespace {
 
 // True for a non-empty leading part of INFINITY or NAN in any case.
@@ -88,4 +88,4 @@ bool ListReader::skipImaginaryPart() noexcept {
   return true;
 }
 
-}  // namespace textio::detail
+}  // namespace textio::input

@@ -7,7 +7,7 @@
 #include "textio/decimal.h"
 #include "textio/input/list_read.h"
 
-namespace textio::detail {
+namespace textio::input {
 namespace {
 
 constexpr bool isSign(char c) noexcept { return c == '+' || c == '-'; }
@@ -139,4 +139,4 @@ Condition ListReader::characterConstant() noexcept {
   }
 }
 
-}  // namespace textio::detail
+}  // namespace textio::input

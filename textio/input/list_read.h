@@ -15,7 +15,7 @@
 #include "textio/check.h"
 #include "textio/input/console_records.h"
 
-namespace textio::detail {
+namespace textio::input {
 
 // What the input offers for one item.
 struct ListValue {
@@ -94,4 +94,4 @@ class ListReader {
   bool inParentheses_ = false;      // inside a complex constant
 };
 
-}  // namespace textio::detail
+}  // namespace textio::input

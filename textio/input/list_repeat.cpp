@@ -7,7 +7,7 @@
 #include "textio/char_class.h"
 #include "textio/input/list_read.h"
 
-namespace textio::detail {
+namespace textio::input {
 namespace {
 
 // An optional sign and decimal digits that fit 32 bits.
@@ -54,4 +54,4 @@ Condition ListReader::valueAfterAsterisk(ListValue& value) noexcept {
   return constant(value, false);
 }
 
-}  // namespace textio::detail
+}  // namespace textio::input

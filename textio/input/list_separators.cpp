@@ -2,7 +2,7 @@
 // ends, the comma as separator or null value, the slash, and repeated values.
 #include "textio/input/list_read.h"
 
-namespace textio::detail {
+namespace textio::input {
 
 Condition ListReader::next(ListValue& value) noexcept {
   Condition c = findValue(value);
@@ -81,4 +81,4 @@ char ListReader::lastNonBlankBefore(std::size_t end) const noexcept {
   return end > 0 ? record_[end - 1] : '\0';
 }
 
-}  // namespace textio::detail
+}  // namespace textio::input

@@ -15,7 +15,7 @@ Condition readCharacter(char* target, std::size_t length, std::size_t width) {
   std::string_view record;
   // The field is the record's first `width` characters: no more is kept,
   // however long the line.
-  if (Condition c = detail::consoleRecords().nextRecord(record, width)) return c;
+  if (Condition c = input::consoleRecords().nextRecord(record, width)) return c;
   // A field wider than the target gives its rightmost characters.
   const std::size_t skipped = width > length ? width - length : 0;
   const std::size_t taken = std::min(width, length);
@@ -28,12 +28,12 @@ Condition readCharacter(char* target, std::size_t length, std::size_t width) {
 
 Condition readSingles(float* const* targets, std::size_t count) {
   ULPX_ASSERT(targets != nullptr || count == 0, "one target for each of the `count` items");
-  detail::ListReader reader(detail::consoleRecords());
+  input::ListReader reader(input::consoleRecords());
   if (Condition c = reader.start()) return c;
   for (std::size_t i = 0; i < count; ++i) {
-    detail::ListValue value;
+    input::ListValue value;
     if (Condition c = reader.next(value)) return c;
-    if (value.kind == detail::ListValue::Kind::number) *targets[i] = value.number;
+    if (value.kind == input::ListValue::Kind::number) *targets[i] = value.number;
   }
   return {};
 }

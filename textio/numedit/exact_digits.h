@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace textio {
+namespace textio::numedit {
 
 // Exact decimal digits of a single.
 //
@@ -46,4 +46,4 @@ struct DecimalDigits {
 DecimalDigits decimalDigits(float n, DigitMode mode, std::int32_t count,
                             std::int32_t maxSignificant = std::numeric_limits<std::int32_t>::max()) noexcept;
 
-}  // namespace textio
+}  // namespace textio::numedit

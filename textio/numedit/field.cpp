@@ -12,7 +12,7 @@
 #include "textio/digits.h"
 #include "textio/numedit.h"
 
-namespace textio::detail {
+namespace textio::numedit {
 namespace {
 
 // Left-to-right writer over one field.
@@ -287,7 +287,7 @@ void fillBlanks(char* out, std::int32_t width) {
   return editFiniteBlankField(v, u, negative, request, out);
 }
 
-}  // namespace textio::detail
+}  // namespace textio::numedit
 
 namespace textio {
 
@@ -295,12 +295,12 @@ EditStatus editInteger(std::int32_t value, std::int32_t width, char* out) noexce
   if (width < 1) return EditStatus::overflow;
   const bool negative = value < 0;
   std::uint32_t magnitude = negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  const int digits = detail::decimalDigitCount(magnitude);
+  const int digits = decimalDigitCount(magnitude);
   const std::int64_t length = digits + negative;
-  if (length > width) return detail::asterisks(out, width);
+  if (length > width) return numedit::asterisks(out, width);
   std::memset(out, ' ', static_cast<std::size_t>(width - length));
   if (negative) out[width - length] = '-';
-  detail::writeAllDigits(magnitude, digits, out + width);
+  writeAllDigits(magnitude, digits, out + width);
   return EditStatus::ok;
 }
 

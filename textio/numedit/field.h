@@ -11,7 +11,7 @@
 #include "textio/numedit/tables.h"
 #include "textio/numedit.h"
 
-namespace textio::detail {
+namespace textio::numedit {
 
 // Rounding raises u by one at most, and raises -2 to -1 only with the
 // digits 1000..., which the decision sends to the exponential form too:
@@ -42,4 +42,4 @@ EditStatus editGenerally(float value, const RealFieldSpec& request, char* out) n
 // d, e >= 0, in a field of width 1 or more.
 EditStatus editFiniteValue(BinaryValue v, int u, bool negative, const RealFieldSpec& request, char* out) noexcept;
 
-}  // namespace textio::detail
+}  // namespace textio::numedit

@@ -16,7 +16,7 @@
 #include "textio/numedit.h"
 
 namespace textio {
-namespace detail {
+namespace numedit {
 namespace {
 
 // "E", the sign and the two digits of every exponent of magnitude below
@@ -126,12 +126,12 @@ bool editCommonFixed(BinaryValue v, int u, bool negative, int width, int d, char
 }
 
 }  // namespace
-}  // namespace detail
+}  // namespace numedit
 
 // A call even where its caller is compiled in one piece (the sweep's value
 // block): it makes no system call, and one copy serves every field.
 [[gnu::noinline]] EditStatus editReal(float value, const RealFieldSpec& request, char* out) noexcept {
-  using namespace detail;
+  using namespace numedit;
   const std::uint32_t bits = binary32::bitsOf(value);
   const std::uint32_t magnitude = binary32::magnitudeOf(bits);
   constexpr std::uint32_t smallestNormal = binary32::hiddenBit;

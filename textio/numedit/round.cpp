@@ -11,8 +11,7 @@
 #include "textio/numedit.h"
 #include "textio/wide_uint.h"
 
-namespace textio {
-namespace detail {
+namespace textio::numedit {
 namespace {
 
 constexpr std::uint64_t tenToThe19 = 10'000'000'000'000'000'000u;
@@ -158,19 +157,18 @@ void roundDigits(BinaryValue v, int u, std::int64_t kept, DecimalDigits& d) {
   if (d.count == stored) d.count = static_cast<std::int32_t>(std::min<std::int64_t>(kept, INT32_MAX));
 }
 
-}  // namespace detail
 
 DecimalDigits decimalDigits(float n, DigitMode mode, std::int32_t count, std::int32_t maxSignificant) noexcept {
   DecimalDigits d;
-  detail::setZero(d);
+  setZero(d);
   const std::uint32_t bits = binary32::magnitudeOf(binary32::bitsOf(n));
   if (bits == 0 || bits >= binary32::infinityBits) return d;
-  const detail::BinaryValue v = detail::decompose(bits);
-  const int u = detail::decimalExponent(v);
-  const std::int64_t kept = mode == DigitMode::significant ? count : detail::keptForPlaces(u, count, maxSignificant);
+  const BinaryValue v = decompose(bits);
+  const int u = decimalExponent(v);
+  const std::int64_t kept = mode == DigitMode::significant ? count : keptForPlaces(u, count, maxSignificant);
   if (mode == DigitMode::significant ? kept < 1 : kept < 0) return d;
-  detail::roundDigits(v, u, kept, d);
+  roundDigits(v, u, kept, d);
   return d;
 }
 
-}  // namespace textio
+}  // namespace textio::numedit

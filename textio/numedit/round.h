@@ -18,7 +18,7 @@
 #include "textio/numedit.h"
 #include "textio/wide_uint.h"
 
-namespace textio::detail {
+namespace textio::numedit {
 
 // A positive finite single as m * 2^e with m in [2^23, 2^24) (subnormals
 // normalized too, so e goes down to -172).
@@ -150,4 +150,4 @@ inline void setZero(DecimalDigits& d) {
 // decimal point with at most `cap` significant digits.
 inline std::int64_t keptForPlaces(int u, std::int64_t places, std::int64_t cap) { return std::min(cap, places + u); }
 
-}  // namespace textio::detail
+}  // namespace textio::numedit

@@ -10,7 +10,7 @@
 #include "textio/binary32.h"
 #include "textio/wide_uint.h"
 
-namespace textio::detail {
+namespace textio::numedit {
 
 // ---------------------------------------------------------------------------
 // 64-bit approximations of powers of ten for the fast path.
@@ -165,4 +165,4 @@ inline constexpr auto pow10Integers = [] {
   return table;
 }();
 
-}  // namespace textio::detail
+}  // namespace textio::numedit

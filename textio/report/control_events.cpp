@@ -75,7 +75,7 @@ void onConsoleSignal(platform::ConsoleSignal request, platform::ControlDelivery 
 // short while for the hang-up to show; true when it did (the caller
 // reports window-CLOSE itself unless the control thread is already ending
 // the run).
-bool consoleClosedUnderneath(std::int32_t unit) noexcept {
+bool report::consoleClosedUnderneath(std::int32_t unit) noexcept {
   if (unit != consoleInputUnit && unit != consoleOutputUnit) return false;
   const platform::Handle streams[] = {platform::standardStream(platform::StandardStream::input),
                                       platform::standardStream(platform::StandardStream::output)};
@@ -98,7 +98,7 @@ void reportConsoleEvent(ConsoleEvent event) {
   ReportBuffer buffer;
   appendReportLine(buffer, message::controlEvent, 0, eventWord(event));
   appendTraceback(buffer);
-  deliverReportAndEnd(buffer, eventStatus(event));
+  report::deliverReportAndEnd(buffer, eventStatus(event));
 }
 
 void installConsoleControlHandler() {

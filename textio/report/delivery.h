@@ -8,7 +8,7 @@
 
 #include "textio/report.h"
 
-namespace textio {
+namespace textio::report {
 
 // Writes the report to the error stream in one piece, closes the units,
 // restores the terminal and ends the process with the status.  The caller
@@ -20,4 +20,4 @@ namespace textio {
 // already ending the run): the report must then say window-CLOSE.
 bool consoleClosedUnderneath(std::int32_t unit) noexcept;
 
-}  // namespace textio
+}  // namespace textio::report

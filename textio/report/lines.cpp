@@ -49,17 +49,17 @@ void appendReportLine(ReportBuffer& buffer, int message, long long unit,
 
 // Never in line: a report ends the run, and every statement has a path here.
 [[gnu::cold, gnu::noinline]] void reportCondition(const Condition& condition) {
-  if (consoleClosedUnderneath(condition.unit)) reportConsoleEvent(ConsoleEvent::windowClose);
+  if (report::consoleClosedUnderneath(condition.unit)) reportConsoleEvent(ConsoleEvent::windowClose);
   claimRunEnd();
   ReportBuffer buffer;
   if (condition.osError != 0) appendSystemErrorLine(buffer, condition.osError);
   appendReportLine(buffer, condition.message, condition.unit, unitName(condition.unit));
   const CatalogueEntry* entry = findCatalogueEntry(condition.message);
   if (entry == nullptr || entry->severity >= Severity::error) appendTraceback(buffer);
-  deliverReportAndEnd(buffer, condition.message);
+  report::deliverReportAndEnd(buffer, condition.message);
 }
 
-void deliverReportAndEnd(const ReportBuffer& report, int exitStatus) noexcept {
+void report::deliverReportAndEnd(const ReportBuffer& report, int exitStatus) noexcept {
   // A report starts on a clean line, never after a sweep's status line.
   eraseStatusLine();
   // A failure to write the report is not reported: the run ends anyway.

@@ -8,7 +8,7 @@
 #include "textio/condition.h"
 #include "textio/platform/platform.h"
 
-namespace textio {
+namespace textio::units {
 
 // `first` is the read-write open's refusal, `retry` the read-only retry's
 // (0 when the first refusal allows no retry).  Access denied or a read-only
@@ -17,4 +17,4 @@ namespace textio {
 // bad name, 42 for a missing device, 30 with the first error for the rest).
 Condition openRefusal(platform::ErrorCode first, platform::ErrorCode retry) noexcept;
 
-}  // namespace textio
+}  // namespace textio::units

@@ -92,7 +92,7 @@ void disconnectResults() noexcept {
 
 }  // namespace
 
-Condition openRefusal(platform::ErrorCode first, platform::ErrorCode retry) noexcept {
+Condition units::openRefusal(platform::ErrorCode first, platform::ErrorCode retry) noexcept {
   // The first refusal is the cause to report: a new file in a directory we
   // may not write is refused for access, and the retry's "no such file"
   // only says that the file was never there.  A retry refused for access
@@ -113,8 +113,8 @@ Condition openNamedResults(std::string_view name260) {
 
   platform::Handle handle = platform::noHandle;
   if (platform::ErrorCode refusal = platform::openForWriting(name.c_str(), handle)) {
-    if (!readOnlyWillDo(refusal)) return openRefusal(refusal, 0);
-    if (platform::ErrorCode retry = platform::openForReading(name.c_str(), handle)) return openRefusal(refusal, retry);
+    if (!readOnlyWillDo(refusal)) return units::openRefusal(refusal, 0);
+    if (platform::ErrorCode retry = platform::openForReading(name.c_str(), handle)) return units::openRefusal(refusal, retry);
     connectResults(handle, true);
     return {};
   }
