@@ -15,8 +15,6 @@
 
 namespace explore {
 
-std::int32_t expDigits = 8;
-
 namespace {
 
 // Every statement's condition goes to the report, which ends the run.
@@ -83,8 +81,8 @@ void writeProbeAndVerdict(Probe probe, float value, float x, float fractionOfX) 
 [[gnu::flatten]] void writeValueBlock(float x, std::int32_t exponentOfX, float ulpOfX) {
   const Probes p = probes(x, ulpOfX);
   const float fractionOfX = fraction(x);
-  expDigits = digitCount(exponentOfX);
-  require(writeValueLine(x, fractionOfX, exponentOfX, ulpOfX));
+  const std::int32_t expDigits = digitCount(exponentOfX);
+  require(writeValueLine(x, fractionOfX, exponentOfX, expDigits, ulpOfX));
   require(writeBlankLine());
   writeProbeAndVerdict(Probe::x1, p.x1, x, fractionOfX);
   writeProbeAndVerdict(Probe::x2, p.x2, x, fractionOfX);
@@ -155,7 +153,6 @@ std::string_view shownName(const char* resultsName) noexcept {
 
 void runDialogue() {
   setFloatEnvironment();
-  expDigits = 8;
   Dialogue d;
   require(writeFileNamePrompt());
   require(readBaseName(d.baseName));
@@ -177,7 +174,5 @@ void runDialogue() {
   if (textio::waitForKey() == textio::KeyWaitEnd::consoleClosed)
     textio::reportConsoleEvent(textio::ConsoleEvent::windowClose);
 }
-
-std::int32_t exponentFieldWidth() noexcept { return expDigits; }
 
 }  // namespace explore

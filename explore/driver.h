@@ -9,10 +9,6 @@
 
 namespace explore {
 
-// Digit count of the current value's exponent, a minus sign included; the
-// run-time width of the value line's exponent field.  8 until the first value.
-extern std::int32_t expDigits;
-
 // Asks for the file name, writes the preamble, runs the range dialogue and
 // the final key wait.  Returns only after the key wait; STOP and every
 // error end the process inside.

@@ -1,6 +1,5 @@
-// The program's line layouts: its formats, one per layout, the run-time
-// width of the value line's exponent field, and the real field requests
-// that the layouts make.  The statements that use each format are in
+// The program's line layouts: its formats, one per layout, and the real
+// field requests that the layouts make.  The statements that use each format are in
 // explore/statements.cpp, in the same order.
 #pragma once
 
@@ -14,20 +13,16 @@
 
 namespace explore {
 
-// The width of the value line's exponent field: the digit count of the
-// current value's exponent, asked when that field is written.
-std::int32_t exponentFieldWidth() noexcept;
-
 namespace layouts {
 
 using textio::Format;
 namespace d = textio::descriptors;
 
-// (/, A, 1P, G14.7, T22, 1P, G13.7, T37, I(exponentFieldWidth), T50, 1P, G13.6):
-// the exponent field's width is asked when that field is written
+// (/, A, 1P, G14.7, T22, 1P, G13.7, T37, I(expDigits), T50, 1P, G13.6): the
+// exponent field's width, expDigits, comes with the exponent in the statement
 inline constexpr Format valueLine =
     d::format({d::slash(), d::A(), d::P(1), d::G(14, 7), d::T(22), d::P(1), d::G(13, 7), d::T(37),
-               d::I(exponentFieldWidth), d::T(50), d::P(1), d::G(13, 6)});
+               d::I(d::runTimeWidth), d::T(50), d::P(1), d::G(13, 6)});
 // (71("-"))
 inline constexpr Format separator = d::format({d::group(71), d::lit("-"), d::endGroup()});
 // (A, $)

@@ -95,8 +95,9 @@ Condition writeColumnHeads() {
   return compiledWrite<layouts::columnHeads>(results, " x", "fractie(x)", "exponent(x)", " ULP(x)");
 }
 
-Condition writeValueLine(float x, float fractionOfX, std::int32_t exponentOfX, float ulp) {
-  return compiledWrite<layouts::valueLine>(results, "x: ", x, fractionOfX, exponentOfX, ulp);
+Condition writeValueLine(float x, float fractionOfX, std::int32_t exponentOfX, std::int32_t expDigits, float ulp) {
+  return compiledWrite<layouts::valueLine>(results, "x: ", x, fractionOfX, textio::IntegerWithWidth{exponentOfX, expDigits},
+                                           ulp);
 }
 
 Condition writeProbeLine(Probe probe, float value, float fractionOfValue) {

@@ -42,8 +42,9 @@ Condition writeProbeDefinition(Probe probe);
 Condition writeBlankLine();  // one blank: before the probe definitions, a range, the probes, x3
 Condition writeSeparator();  // before the column heads, and after the last range
 Condition writeColumnHeads();
-// The parts of x come from the driver, which computes each once.
-Condition writeValueLine(float x, float fractionOfX, std::int32_t exponentOfX, float ulp);
+// The parts of x come from the driver, which computes each once; expDigits
+// is the width of the exponent's field, the exponent's digit count.
+Condition writeValueLine(float x, float fractionOfX, std::int32_t exponentOfX, std::int32_t expDigits, float ulp);
 // A probe line: the probe and its fraction, left open for one verdict.
 Condition writeProbeLine(Probe probe, float value, float fractionOfValue);
 Condition writeEqualVerdict(Probe probe);

@@ -38,6 +38,7 @@ float fromBits(std::uint32_t bits) {
 ItemRef asItem(std::string_view text) { return characterItem(text); }
 ItemRef asItem(float value) { return singleItem(value); }
 ItemRef asItem(std::int32_t value) { return integerItem(value); }
+ItemRef asItem(IntegerWithWidth value) { return integerItem(value.value, value.width); }
 
 // Singles that each edit differently: signed zeros, subnormals, the
 // largest finite, infinities, NaNs, values whose fields overflow into
@@ -119,12 +120,11 @@ TEST_F(CompiledFormat, TextLayoutsWriteTheSameRecords) {
 // fit and exponents that become asterisks.
 TEST_F(CompiledFormat, ValueLineAtRunTimeWidthsOneToFour) {
   for (std::int32_t width = 1; width <= 4; ++width) {
-    explore::expDigits = width;
     for (float x : singles) {
       for (std::int32_t exponent : exponents) {
         SCOPED_TRACE(testing::Message() << "width " << width << " x bits " << std::bit_cast<std::uint32_t>(x)
                                         << " exponent " << exponent);
-        expectSamePaths<layouts::valueLine>("x: ", x, x, exponent, x);
+        expectSamePaths<layouts::valueLine>("x: ", x, x, IntegerWithWidth{exponent, width}, x);
       }
     }
   }
@@ -135,10 +135,8 @@ TEST_F(CompiledFormat, ValueLineAtRunTimeWidthsOneToFour) {
 TEST_F(CompiledFormat, BadRunTimeWidthGivesTheSameCondition) {
   for (std::int32_t width : {-1, 0, 32767, 32768}) {
     SCOPED_TRACE(width);
-    explore::expDigits = width;
-    expectSamePaths<layouts::valueLine>("x: ", 1.0f, 0.5f, std::int32_t{1}, 1.0f);
+    expectSamePaths<layouts::valueLine>("x: ", 1.0f, 0.5f, IntegerWithWidth{1, width}, 1.0f);
   }
-  explore::expDigits = 8;
 }
 
 // Probe lines, left open, completed by each kind of verdict: the records
@@ -190,10 +188,9 @@ TEST_F(CompiledFormat, GeneralFormatControlAndConditions) {
 
 // The two paths must not agree by both writing nothing.
 TEST_F(CompiledFormat, CompiledPathWritesTheLayout) {
-  explore::expDigits = 1;
   std::string said;
   const std::string out = captured(
-      [] { return describe(compiledWrite<layouts::valueLine>(resultsUnit, "x: ", 1.0f, 0.5f, std::int32_t{1},
+      [] { return describe(compiledWrite<layouts::valueLine>(resultsUnit, "x: ", 1.0f, 0.5f, IntegerWithWidth{1, 1},
                                                              fromBits(0x34000000u))); },
       &said);
   EXPECT_EQ(said, "0");
@@ -246,10 +243,9 @@ TEST(CompiledPlan, EveryRecordIsOneWriteOfItsOwn) {
     if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends) != 0) return std::string("no socket pair");
     dup2(ends[0], STDOUT_FILENO);
     close(ends[0]);
-    explore::expDigits = 1;
     const std::int32_t console = consoleOutputUnit;
     std::string said;
-    said += describe(compiledWrite<layouts::valueLine>(console, "x: ", 1.0f, 0.5f, std::int32_t{1},
+    said += describe(compiledWrite<layouts::valueLine>(console, "x: ", 1.0f, 0.5f, IntegerWithWidth{1, 1},
                                                        fromBits(0x34000000u)));
     said += describe(listWriteWithoutItems(console));
     said += describe(compiledWrite<layouts::probeLine>(console, "x1:", fromBits(0x3f800001u), fromBits(0x3f000001u)));

@@ -27,14 +27,6 @@ namespace layouts = explore::layouts;
 
 namespace {
 
-// A run-time width, here set by the tests.
-std::atomic<std::int32_t> runTimeWidth{8};
-std::int32_t testWidth() noexcept { return runTimeWidth.load(); }
-
-// A width that grows each time it is asked: 1, 2, 3, ...
-std::atomic<int> widthsAsked{0};
-std::int32_t widthOfEachAsking() noexcept { return ++widthsAsked; }
-
 // Formats of the cases, in the notation of the statement table.
 namespace f {
 using namespace textio::descriptors;
@@ -66,8 +58,8 @@ constexpr Format slashes = format({A(), slash(3), A()});
 constexpr Format integer5 = format({I(5), lit("|")});
 constexpr Format integer2 = format({I(2), lit("|")});
 constexpr Format integerMinimal = format({lit("["), I(0), lit("]")});
-constexpr Format integerRunTime = format({A(), I(testWidth), lit("|")});
-constexpr Format integersAskingEachTime = format({I(widthOfEachAsking), lit("|"), I(widthOfEachAsking)});
+constexpr Format integerRunTime = format({A(), I(runTimeWidth), lit("|")});
+constexpr Format twoIntegersRunTime = format({I(runTimeWidth), lit("|"), I(runTimeWidth)});
 constexpr Format realTooNarrow = format({P(1), G(13, 7), lit("|")});
 constexpr Format realPlaced = format({A(), P(1), G(14, 7), T(22), A()});
 constexpr Format scaleKeptAcrossReversion = format({P(1), group(), G(14, 7), endGroup()});
@@ -253,49 +245,45 @@ TEST_F(ResultsUnit, RunTimeWidths) {
   };
   for (const WidthCase& c : cases) {
     SCOPED_TRACE(c.width);
-    runTimeWidth = c.width;
     std::string condition;
-    EXPECT_EQ(written({{&f::integerRunTime, {chars("x"), integerItem(-132)}}}, &condition), c.expected);
+    EXPECT_EQ(written({{&f::integerRunTime, {chars("x"), integerItem(-132, c.width)}}}, &condition), c.expected);
     EXPECT_EQ(condition, c.condition);
   }
-  runTimeWidth = 32767;
   std::string condition;
-  std::string wide = written({{&f::integerRunTime, {chars("x"), integerItem(5)}}}, &condition);
+  std::string wide = written({{&f::integerRunTime, {chars("x"), integerItem(5, 32767)}}}, &condition);
   EXPECT_EQ(condition, "0");
   EXPECT_TRUE(wide == "x" + integerText(5, 32767) + "|\r\n") << "a record of " << wide.size() << " characters";
 
   // With no item left the statement ends at the descriptor: no 68.
-  runTimeWidth = -1;
   EXPECT_EQ(written({{&f::integerRunTime, {chars("x")}}}, &condition), "x\r\n");
   EXPECT_EQ(condition, "0");
 
 }
 
-// Each field asks for its width once, when its own item is written: two
-// fields of one statement get the widths of two moments, and a field that
-// the statement never reaches never asks.
-TEST_F(ResultsUnit, RunTimeWidthIsAskedWhenItsItemIsWritten) {
-  struct AskCase {
+// Each run-time width field takes the width that comes with its own item:
+// two fields of one statement get two widths, a field after reversion the
+// width of its new item, and an integer given without a width fails as a
+// bad width.
+TEST_F(ResultsUnit, RunTimeWidthComesWithItsItem) {
+  struct WidthCase {
     const char* what;
     std::vector<ItemRef> items;
     std::string expected;
     std::string condition;
-    int asked;
   };
-  const AskCase cases[] = {
-      {"two fields, two widths", {integerItem(7), integerItem(8)}, "7| 8\r\n", "0", 2},
-      {"after reversion the field asks again", {integerItem(7), integerItem(8), integerItem(9)},
-       "7| 8\r\n  9|\r\n", "0", 3},
-      {"no item for the second field: it does not ask", {integerItem(7)}, "7|\r\n", "0", 1},
-      {"an item of the wrong kind ends the statement before its width is asked", {chars("x")}, "", "61", 0},
+  const WidthCase cases[] = {
+      {"two fields, two widths", {integerItem(7, 1), integerItem(8, 2)}, "7| 8\r\n", "0"},
+      {"after reversion the field takes its new item's width",
+       {integerItem(7, 1), integerItem(8, 2), integerItem(9, 3)}, "7| 8\r\n  9|\r\n", "0"},
+      {"no item for the second field", {integerItem(7, 1)}, "7|\r\n", "0"},
+      {"an integer without a width", {integerItem(7)}, "", "68"},
+      {"an item of the wrong kind", {chars("x")}, "", "61"},
   };
-  for (const AskCase& c : cases) {
+  for (const WidthCase& c : cases) {
     SCOPED_TRACE(c.what);
-    widthsAsked = 0;
     std::string condition;
-    EXPECT_EQ(written({{&f::integersAskingEachTime, c.items}}, &condition), c.expected);
+    EXPECT_EQ(written({{&f::twoIntegersRunTime, c.items}}, &condition), c.expected);
     EXPECT_EQ(condition, c.condition);
-    EXPECT_EQ(widthsAsked.load(), c.asked);
   }
 }
 
@@ -382,9 +370,11 @@ TEST(ResultsUnitFailures, RecordThatCannotGrowGives66) {
 // --- the program's formats against lines worked out by hand --------------
 
 // The value line with its five items.
+// The exponent's field is as wide as its text, as the driver makes it.
 Statement valueLineStatement(float x, float fraction, std::int32_t exponent, float ulp) {
+  const auto width = static_cast<std::int32_t>(std::to_string(exponent).size());
   return {&layouts::valueLine,
-          {chars("x: "), singleItem(x), singleItem(fraction), integerItem(exponent), singleItem(ulp)}};
+          {chars("x: "), singleItem(x), singleItem(fraction), integerItem(exponent, width), singleItem(ulp)}};
 }
 
 TEST_F(ResultsUnit, ProgramLinesOfAResultsFile) {
@@ -400,7 +390,6 @@ TEST_F(ResultsUnit, ProgramLinesOfAResultsFile) {
   const float zero = fromBits(0x00000000u);
   const float subnormal = fromBits(0x000116c2u);     // 1E-40 as a single
   const float subnormalFraction = fromBits(0x3f0b6100u);  // 71362 / 2^17
-  explore::expDigits = 1;
   runCases(
       {
           {"column heads",
@@ -438,7 +427,6 @@ TEST_F(ResultsUnit, ProgramLinesOfAResultsFile) {
            " Model: x =s*2^exponent*fractie\r\n\r\n x: real(4)\r\n ULP(x) =2**(exponent(x) -24)\r\n"},
       },
       &written);
-  explore::expDigits = 4;
   runCases({{"the value line for 1E-40: a four-character exponent, ulp zero",
              {valueLineStatement(subnormal, subnormalFraction, -132, zero)},
              "\r\nx:  9.9999461E-41    0.5444489      -132           0.00000    \r\n"}},

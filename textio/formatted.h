@@ -7,11 +7,12 @@
 // compiled form of its format (compiledWrite, textio/formatted_compiled.h).
 // The interpreter here runs any format over items given at run time, for a
 // format that is not known at build time; the compiled path must write
-// what it writes.  For example a value line with a run-time exponent width:
+// what it writes.  For example a value line with a run-time exponent width,
+// which the statement passes with the integer it is the width of:
 //
 //   constexpr Format valueLine = descriptors::format({descriptors::slash(), descriptors::A(),
-//       descriptors::P(1), descriptors::G(14, 7), descriptors::T(37), descriptors::I(widthFunction)});
-//   const ItemRef items[] = {characterItem("x: "), singleItem(x), integerItem(exponent)};
+//       descriptors::P(1), descriptors::G(14, 7), descriptors::T(37), descriptors::I(descriptors::runTimeWidth)});
+//   const ItemRef items[] = {characterItem("x: "), singleItem(x), integerItem(exponent, width)};
 //   Condition c = formattedWrite(resultsUnit, valueLine, items);
 #pragma once
 
@@ -26,6 +27,11 @@
 
 namespace textio {
 
+// The width an integer item carries for a field whose width is not fixed in
+// the format: none, unless the statement gives one.  Out of the range of
+// widths, so that a run-time width field given none fails as a bad width.
+inline constexpr std::int32_t noFieldWidth = -1;
+
 // One output item of a statement.
 struct ItemRef {
   enum class Kind : std::uint8_t { character, single, integer };
@@ -34,6 +40,7 @@ struct ItemRef {
   std::size_t length = 0;       // character item
   float single = 0.0f;
   std::int32_t integer = 0;
+  std::int32_t fieldWidth = noFieldWidth;  // integer item: the w of a run-time width field
 };
 
 constexpr ItemRef characterItem(std::string_view text) noexcept {
@@ -43,9 +50,17 @@ constexpr ItemRef singleItem(float value) noexcept { return ItemRef{ItemRef::Kin
 constexpr ItemRef integerItem(std::int32_t value) noexcept {
   return ItemRef{ItemRef::Kind::integer, nullptr, 0, 0.0f, value};
 }
+// An integer for a field whose width the statement gives at run time
+// (I(runTimeWidth)): the width travels with the item that is written in it.
+constexpr ItemRef integerItem(std::int32_t value, std::int32_t fieldWidth) noexcept {
+  return ItemRef{ItemRef::Kind::integer, nullptr, 0, 0.0f, value, fieldWidth};
+}
 
-// A width that the program supplies at the moment its item is written.
-using WidthFunction = std::int32_t (*)() noexcept;
+// The same pair as an argument of a compiled statement (compiledWrite).
+struct IntegerWithWidth {
+  std::int32_t value;
+  std::int32_t width;
+};
 
 enum class DescriptorKind : std::uint8_t {
   formatStart,     // (
@@ -56,7 +71,7 @@ enum class DescriptorKind : std::uint8_t {
   scaleFactor,     // kP
   characterField,  // A
   realField,       // Gw.d[Ee]
-  integerField,    // Iw, w fixed or from a WidthFunction; 0 = minimal width
+  integerField,    // Iw, w fixed or given with the item; 0 = minimal width
   tab,             // Tn
   recordEnd,       // r/
   noTerminator,    // $
@@ -71,7 +86,7 @@ struct Descriptor {
   std::int16_t exponentDigits = 0;  // e of G, 0 when not given
   const char* text = nullptr;       // literal characters
   std::uint16_t textLength = 0;
-  WidthFunction widthSource = nullptr;  // run-time w (integer fields)
+  bool widthWithItem = false;       // integer field: w comes with the item, at run time
 };
 
 inline constexpr std::size_t maxFormatDescriptors = 40;
@@ -125,11 +140,12 @@ constexpr Descriptor I(std::int32_t w) {
   d.width = w;
   return d;
 }
-// (The function is not checked here: whether an external function's
-// address is null is not a constant expression in every build.)
-constexpr Descriptor I(WidthFunction source) {
+// I with a run-time width: the statement gives the width with the item.
+struct RunTimeWidth {};
+inline constexpr RunTimeWidth runTimeWidth{};
+constexpr Descriptor I(RunTimeWidth) {
   Descriptor d{DescriptorKind::integerField};
-  d.widthSource = source;
+  d.widthWithItem = true;
   return d;
 }
 constexpr Descriptor T(std::int32_t column) {

@@ -56,7 +56,7 @@ enum class StepKind : std::uint8_t {
   noTerminator,    // the record is left open
   characterField,  // item `item` through the descriptor
   realField,       // item `item` under scale factor `scale`
-  integerField,    // item `item`, the width fixed or asked of the program
+  integerField,    // item `item`, the width fixed or given with the item
   end,             // the statement ends normally: its record is finished
   fail,            // the statement ends with condition `message`
 };
@@ -168,8 +168,9 @@ inline constexpr auto statementPlan = exactPlan<F, Kinds...>();
 // A statement argument as the item it passes: texts (a literal, a
 // std::string_view) as std::string_view; singles and 32-bit integers as
 // they are.
+// An integer with its field's run-time width (IntegerWithWidth) as it is.
 template <typename T>
-using ItemOf = std::conditional_t<std::is_arithmetic_v<T>, T, std::string_view>;
+using ItemOf = std::conditional_t<std::is_arithmetic_v<T> || std::is_same_v<T, IntegerWithWidth>, T, std::string_view>;
 
 // A character item whose length is part of its type: a literal passed as
 // it is, so that its copy has a constant length.  A character array passed
@@ -197,7 +198,7 @@ template <typename T>
 constexpr ItemRef::Kind itemKindOf() {
   if constexpr (std::is_same_v<T, float>) {
     return ItemRef::Kind::single;
-  } else if constexpr (std::is_same_v<T, std::int32_t>) {
+  } else if constexpr (std::is_same_v<T, std::int32_t> || std::is_same_v<T, IntegerWithWidth>) {
     return ItemRef::Kind::integer;
   } else {
     static_assert(std::is_same_v<T, std::string_view>, "an item is a text, a float or a std::int32_t");
@@ -220,11 +221,11 @@ inline Condition realFieldOf(std::int32_t unit, RecordBuffer& record, const Desc
   }
 }
 
-// An integer field, its width fixed or asked of the program now; narrow
-// ones through the cache.
+// An integer field, its width fixed or given with the item; narrow ones
+// through the cache.
 inline Condition integerFieldOf(std::int32_t unit, RecordBuffer& record, const Descriptor& d,
-                                std::int32_t value) noexcept {
-  const std::int32_t width = formatted::integerWidth(d);
+                                std::int32_t value, std::int32_t itemWidth) noexcept {
+  const std::int32_t width = formatted::integerWidth(d, itemWidth);
   if (!formatted::allowedWidth(width)) return formatted::unitCondition(unit, message::badRunTimeWidth);
   if (width == 0 || width > formatted::maxReusedWidth) return formatted::integerField(unit, record, width, value);
   const auto length = static_cast<std::size_t>(width);
@@ -271,7 +272,17 @@ inline Condition runStep(std::int32_t unit, RecordBuffer& record, const Items& i
     constexpr RealFieldSpec request{d.width, d.digits, d.exponentDigits, S.scale, true};
     return realFieldOf<request>(unit, record, d, std::get<S.item>(items));
   } else if constexpr (S.kind == StepKind::integerField) {
-    return integerFieldOf(unit, record, d, std::get<S.item>(items));
+    const auto& item = std::get<S.item>(items);
+    // A run-time width comes with its integer, and only there.
+    if constexpr (d.widthWithItem) {
+      static_assert(std::is_same_v<std::decay_t<decltype(item)>, IntegerWithWidth>,
+                    "an I field of run-time width takes an IntegerWithWidth");
+      return integerFieldOf(unit, record, d, item.value, item.width);
+    } else {
+      static_assert(std::is_same_v<std::decay_t<decltype(item)>, std::int32_t>,
+                    "an I field of fixed width takes a std::int32_t");
+      return integerFieldOf(unit, record, d, item, noFieldWidth);
+    }
   } else {
     return formatted::unitCondition(unit, S.message);
   }

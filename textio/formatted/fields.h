@@ -58,17 +58,17 @@ inline Condition integerField(std::int32_t unit, RecordBuffer& record, std::int3
   return {};
 }
 
-// The w of Iw, fixed or asked of the program at this moment: the item is
-// being transferred now.
-inline std::int32_t integerWidth(const Descriptor& d) noexcept {
-  return d.widthSource != nullptr ? d.widthSource() : d.width;
+// The w of Iw: fixed in the format, or the one given with the item being
+// transferred now.
+inline std::int32_t integerWidth(const Descriptor& d, std::int32_t itemWidth) noexcept {
+  return d.widthWithItem ? itemWidth : d.width;
 }
 
 inline bool allowedWidth(std::int32_t width) noexcept { return width >= 0 && width <= maxRunTimeWidth; }
 
 inline Condition integerFieldOf(std::int32_t unit, RecordBuffer& record, const Descriptor& d,
-                                std::int32_t value) noexcept {
-  const std::int32_t width = integerWidth(d);
+                                std::int32_t value, std::int32_t itemWidth) noexcept {
+  const std::int32_t width = integerWidth(d, itemWidth);
   if (!allowedWidth(width)) return unitCondition(unit, message::badRunTimeWidth);
   return integerField(unit, record, width, value);
 }

@@ -33,7 +33,7 @@ Condition transfer(const Statement& s, const Descriptor& d, const ItemRef& item,
       return formatted::realField(s.unit, s.record, d, item.single, scale);
     default:
       if (item.kind != ItemRef::Kind::integer) return formatted::unitCondition(s.unit, message::formatTypeMismatch);
-      return formatted::integerFieldOf(s.unit, s.record, d, item.integer);
+      return formatted::integerFieldOf(s.unit, s.record, d, item.integer, item.fieldWidth);
   }
 }
 
