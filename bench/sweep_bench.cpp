@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "layout/results_file.h"
+
 namespace {
 
 struct Workload {
@@ -81,7 +83,7 @@ std::string readAll(const std::string& path) {
 }
 
 // The program writes each record with one write call; a probe line is two
-// records, the probe part left open (columns 1 to 34) and the verdict.
+// records, the probe part left open and the verdict.
 std::vector<std::uint32_t> writePlan(const std::string& results) {
   std::vector<std::uint32_t> sizes;
   std::size_t at = 0;
@@ -91,8 +93,8 @@ std::vector<std::uint32_t> writePlan(const std::string& results) {
     const bool probeLine = results.compare(at, 2, "x1") == 0 || results.compare(at, 2, "x2") == 0 ||
                            results.compare(at, 2, "x3") == 0;
     if (probeLine && results.compare(at + 2, 1, ":") == 0) {
-      sizes.push_back(34);
-      sizes.push_back(static_cast<std::uint32_t>(end - at - 34));
+      sizes.push_back(static_cast<std::uint32_t>(layout::probePartLength));
+      sizes.push_back(static_cast<std::uint32_t>(end - at - layout::probePartLength));
     } else {
       sizes.push_back(static_cast<std::uint32_t>(end - at));
     }

@@ -4,7 +4,9 @@
 #    a gate: textio/internal_only.h or textio/compiled_path_only.h); tests of
 #    the layer's inner parts link ulpx_textio_internal_access instead;
 #  - a source of plot/ that includes a header of textio/ or explore/, which
-#    the picture program does not link;
+#    the picture program does not link (layout/, the results file's layout,
+#    is its to include);
+#  - a header of layout/ that includes anything but standard headers;
 #  - a CMakeLists.txt of explore/ or plot/ that links
 #    ulpx_textio_internal_access;
 #  - a public header of textio/ that includes an internal one, other than
@@ -66,6 +68,16 @@ foreach(source IN LISTS plot_sources)
   file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<](textio|explore)/")
   foreach(line IN LISTS lines)
     list(APPEND faults "${source}: ${line}")
+  endforeach()
+endforeach()
+
+# The layouts that the picture program shares with the program stand on
+# their own.
+file(GLOB layout_headers ${ROOT}/layout/*.h)
+foreach(header IN LISTS layout_headers)
+  file(STRINGS ${header} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line IN LISTS lines)
+    list(APPEND faults "${header}: ${line}")
   endforeach()
 endforeach()
 

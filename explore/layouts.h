@@ -3,10 +3,13 @@
 // explore/statements.cpp, in the same order.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
+#include "layout/results_file.h"
 #include "textio/formatted.h"
 #include "textio/listout.h"
 #include "textio/numedit.h"
@@ -96,6 +99,99 @@ static_assert([] {
 static_assert(realFieldsAreFieldRequests(valueLine) && realFieldsAreFieldRequests(probeLine) &&
                   realFieldsAreFieldRequests(verdictWithColon) && realFieldsAreFieldRequests(verdictWithoutColon),
               "every real field of a layout makes one of the program's field requests");
+
+// Where the data fields of a format's last record fall, for a statement
+// whose items are given by the widths they take (the width of a character
+// item, or of the I field of run-time width; a real item's entry is unused,
+// its field has its own width): the column, from 0, at which each field
+// starts, and the record's length.  A line continued from an open record
+// adds `firstColumn`.  For the checks below of each layout against the
+// results file's layout; the formats they check have no groups.
+struct RecordColumns {
+  std::array<std::size_t, 8> fieldStart{};
+  std::size_t fields = 0;
+  std::size_t length = 0;
+};
+constexpr RecordColumns columnsOf(const Format& format, std::initializer_list<std::size_t> itemWidths,
+                                  std::size_t firstColumn = 0) {
+  RecordColumns record;
+  const std::size_t* item = itemWidths.begin();
+  std::size_t at = 0;
+  auto reach = [&](std::size_t column) { record.length = std::max(record.length, column); };
+  for (std::size_t i = 0; i < format.count; ++i) {
+    const textio::Descriptor& d = format.descriptors[i];
+    const bool itemsRemain = item != itemWidths.end();
+    switch (d.kind) {
+      case textio::DescriptorKind::literal: reach(at += d.textLength); break;
+      case textio::DescriptorKind::characterField:
+      case textio::DescriptorKind::realField:
+      case textio::DescriptorKind::integerField: {
+        if (!itemsRemain) return record;
+        const bool fixed = d.kind == textio::DescriptorKind::realField ||
+                           (d.kind == textio::DescriptorKind::integerField && !d.widthWithItem);
+        record.fieldStart[record.fields++] = firstColumn + at;
+        reach(at += fixed ? static_cast<std::size_t>(d.width) : *item);
+        ++item;
+        break;
+      }
+      case textio::DescriptorKind::colon:
+        if (!itemsRemain) return record;
+        break;
+      case textio::DescriptorKind::tab: at = static_cast<std::size_t>(d.width - 1); break;
+      case textio::DescriptorKind::recordEnd: record = RecordColumns{}; at = 0; break;
+      case textio::DescriptorKind::groupStart: throw "columnsOf follows formats without groups";
+      default: break;
+    }
+  }
+  return record;
+}
+
+// The length of a line continued from an open record of `firstColumn`
+// characters.
+constexpr std::size_t lineLength(const RecordColumns& record, std::size_t firstColumn) {
+  return firstColumn + record.length;
+}
+
+// The value line: label, x, fraction, the exponent (a one-digit one here),
+// the ULP.
+inline constexpr RecordColumns valueColumns = columnsOf(valueLine, {layout::valueLabel.size(), 0, 0, 1, 0});
+static_assert(valueColumns.fields == 5 && valueColumns.fieldStart[1] == layout::numberStart &&
+                  valueColumns.fieldStart[2] == layout::fractionStart &&
+                  valueColumns.fieldStart[3] == layout::exponentStart &&
+                  valueColumns.fieldStart[4] == layout::ulpStart && valueColumns.length == layout::valueLineLength,
+              "the value line's format writes the results file's value line");
+// The probe's part of its line: label, probe, fraction.
+inline constexpr RecordColumns probeColumns = columnsOf(probeLine, {3, 0, 0});
+static_assert(probeColumns.fieldStart[1] == layout::numberStart &&
+                  probeColumns.fieldStart[2] == layout::fractionStart &&
+                  probeColumns.length == layout::probePartLength,
+              "the probe line's format writes the open part of a probe line");
+// The verdicts after it: "xK =x" alone, or "xK >x", "xK-x = " and the
+// difference.
+static_assert(lineLength(columnsOf(verdictWithColon, {layout::verdictLength}), layout::probePartLength) ==
+                      layout::equalLineLength &&
+                  lineLength(columnsOf(verdictWithoutColon, {layout::verdictLength}), layout::probePartLength) ==
+                      layout::equalLineLength,
+              "an equal verdict ends its line where the layout says");
+inline constexpr RecordColumns greaterColumns =
+    columnsOf(verdictWithColon, {layout::verdictLength, 7, 0}, layout::probePartLength);
+static_assert(greaterColumns.fieldStart[0] == layout::verdictStart &&
+                  greaterColumns.fieldStart[1] == layout::greaterDifferenceLabel &&
+                  greaterColumns.fieldStart[2] == layout::greaterDifferenceStart &&
+                  lineLength(greaterColumns, layout::probePartLength) == layout::greaterLineLength &&
+                  lineLength(columnsOf(verdictWithoutColon, {layout::verdictLength, 7, 0}),
+                             layout::probePartLength) == layout::greaterLineLength,
+              "a greater verdict writes the results file's greater probe line");
+// The column heads start where the value line's columns do.
+inline constexpr RecordColumns headColumns = columnsOf(columnHeads, {2, 10, 11, 7});
+static_assert(headColumns.fieldStart[1] == layout::fractionStart &&
+                  headColumns.fieldStart[2] == layout::exponentStart &&
+                  headColumns.fieldStart[3] == layout::ulpStart && headColumns.length == layout::columnHeads.size(),
+              "the column heads' format writes the results file's column heads");
+static_assert(separator.descriptors[1].kind == textio::DescriptorKind::groupStart &&
+                  static_cast<std::size_t>(separator.descriptors[1].repeat) == layout::separatorLength &&
+                  separator.descriptors[2].textLength == 1 && separator.descriptors[2].text[0] == '-',
+              "the separator's format writes the results file's separator line");
 
 }  // namespace layouts
 

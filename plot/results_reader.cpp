@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "layout/results_file.h"
+
 namespace plot {
 
 namespace {
@@ -89,30 +91,9 @@ class LineSource {
 
 // ---- The layout of the lines --------------------------------------------
 
-constexpr std::string_view preambleLines[] = {
-    " Model: x =s*2^exponent*fractie",
-    " exponent =exponent(x); fractie =fraction(x);",
-    "",
-    " x: real(4)",
-    " ULP(x) =2**(exponent(x) -24)",
-    " ",
-    " x1 =x +ULP(x)",
-    " x2 =x +ULP(x)/2.",
-    " [x3 =x +ULP(x)/4.]",
-};
-constexpr int preambleLength = sizeof preambleLines / sizeof preambleLines[0];
-constexpr std::string_view oneBlank = " ";
-constexpr std::string_view separatorLine =
-    "-----------------------------------------------------------------------";
-constexpr std::string_view columnHeads = "      x              fractie(x)     exponent(x)   ULP(x)";
-
-// Columns (counted from 0) of the value line and the probe lines.
-constexpr std::size_t valueLineLength = 62;
-constexpr std::size_t numberStart = 3, numberEnd = 17;   // x or the probe
-constexpr std::size_t exponentStart = 36, ulpStart = 49;
-constexpr std::size_t verdictStart = 36, lessVerdictStart = 35;
-constexpr std::size_t equalLineLength = 41, greaterLineLength = 70, lessLineLength = 63;
-constexpr std::size_t greaterDifferenceLabel = 50, lessDifferenceLabel = 40;
+// The layout's facts, written once for the program and this reader.
+using namespace layout;
+constexpr int preambleLength = static_cast<int>(preambleLineCount);
 
 std::string_view trimBlanks(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -302,12 +283,12 @@ class ResultsParser {
 
   bool takeValueLine(const Line& line) {
     const std::string_view t = line.text;
-    if (t.size() != valueLineLength || t.substr(0, numberStart) != "x: ") {
+    if (t.size() != valueLineLength || t.substr(0, numberStart) != valueLabel) {
       return fail(line.number, "expected a value line (\"x: \" and 59 more columns)");
     }
     const std::string_view ulpField = t.substr(ulpStart);
     if (!looksLikeNumber(t.substr(numberStart, numberEnd - numberStart)) ||
-        !looksLikeNumber(t.substr(21, 13)) || !looksLikeNumber(ulpField) ||
+        !looksLikeNumber(t.substr(fractionStart, fractionEnd - fractionStart)) || !looksLikeNumber(ulpField) ||
         !parseExponent(t.substr(exponentStart, ulpStart - exponentStart), block_.exponent)) {
       return fail(line.number, "the value line's fields are not numbers in their columns");
     }

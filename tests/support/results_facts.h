@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "layout/results_file.h"
+
 namespace facts {
 
 // '>' greater, '=' equal, '<' less, '-' not written.
@@ -34,12 +36,12 @@ inline std::string_view trimmed(std::string_view s) {
 }
 
 // The relation a probe line states: "xK >x", "xK =x" or "xK <x" anywhere
-// after its first 34 columns.
+// after the probe's part of the line.
 inline char relationOf(std::string_view line) {
   const std::string_view name = line.substr(0, 2);
   for (char r : {'>', '=', '<'}) {
     const std::string verdict = std::string(name) + " " + r + "x";
-    if (line.find(verdict, 34) != std::string_view::npos) return r;
+    if (line.find(verdict, layout::probePartLength) != std::string_view::npos) return r;
   }
   return '?';
 }
@@ -56,20 +58,19 @@ inline Results read(std::string_view text) {
     ends.push_back(at);
   }
   Results r;
-  constexpr std::size_t preambleLines = 9;
-  for (std::size_t i = preambleLines; i < lines.size(); ++i) {
+  for (std::size_t i = layout::preambleLineCount; i < lines.size(); ++i) {
     const std::string_view line = lines[i];
     // A line of one blank starts a range unless a probe line follows it.
-    if (line == " ") {
+    if (line == layout::oneBlank) {
       const bool beforeProbe = i + 1 < lines.size() && lines[i + 1].size() > 2 &&
                                lines[i + 1][0] == 'x' && lines[i + 1][2] == ':';
       if (!beforeProbe) {
         ++r.ranges;
         r.rangeStartEnds.push_back(ends[i]);
       }
-    } else if (line.substr(0, 3) == "x: ") {
+    } else if (line.substr(0, layout::numberStart) == layout::valueLabel) {
       Value v;
-      v.x = std::string(trimmed(line.substr(3, 14)));
+      v.x = std::string(trimmed(line.substr(layout::numberStart, layout::numberEnd - layout::numberStart)));
       v.range = r.ranges - 1;
       r.values.push_back(v);
     } else if (line.size() > 3 && line[0] == 'x' && line[2] == ':' && !r.values.empty()) {
