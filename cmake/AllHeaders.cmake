@@ -40,7 +40,8 @@ target_link_libraries(ulpx_all_headers PRIVATE explore textio)
 ulpx_all_headers_unit(ulpx_all_internal_headers "Every header of textio/, the internal ones included, together." ""
                       ${PROJECT_SOURCE_DIR}/textio/*.h ${PROJECT_SOURCE_DIR}/textio/formatted/*.h
                       ${PROJECT_SOURCE_DIR}/textio/input/*.h ${PROJECT_SOURCE_DIR}/textio/numedit/*.h
-                      ${PROJECT_SOURCE_DIR}/textio/report/*.h ${PROJECT_SOURCE_DIR}/textio/units/*.h)
+                      ${PROJECT_SOURCE_DIR}/textio/report/*.h ${PROJECT_SOURCE_DIR}/textio/units/*.h
+                      ${PROJECT_SOURCE_DIR}/textio/testing/*.h)
 target_link_libraries(ulpx_all_internal_headers PRIVATE ulpx_textio_internal_access)
 
 # Whether anything outside the layer reaches its inside, and whether an

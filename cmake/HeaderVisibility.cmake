@@ -8,7 +8,7 @@
 #    is its to include);
 #  - a header of layout/ that includes anything but standard headers;
 #  - a CMakeLists.txt of explore/ or plot/ that links
-#    ulpx_textio_internal_access;
+#    ulpx_textio_internal_access or the tests' ulpx_textio_testing;
 #  - a public header of textio/ that includes an internal one, other than
 #    formatted_compiled.h's own includes of the parts that the compiled
 #    formats expand in line (the headers gated by compiled_path_only.h).
@@ -82,7 +82,7 @@ foreach(header IN LISTS layout_headers)
 endforeach()
 
 foreach(folder explore plot)
-  file(STRINGS ${ROOT}/${folder}/CMakeLists.txt lines REGEX "ulpx_textio_internal_access")
+  file(STRINGS ${ROOT}/${folder}/CMakeLists.txt lines REGEX "ulpx_textio_(internal_access|testing)")
   foreach(line IN LISTS lines)
     list(APPEND faults "${ROOT}/${folder}/CMakeLists.txt: ${line}")
   endforeach()

@@ -5,6 +5,8 @@
 #    level or above (back up: the concerns' levels are listed below), or any
 #    file in another concern's room (a room is its own concern's alone);
 #  - a file of textio/platform/ that includes anything of textio/ outside it.
+# textio/testing/, the tests' entry points into the layer, stands above every
+# concern and may reach into any room.
 # A concern is its door(s) at the root and its room, textio/<concern>/; a
 # concern's own files may include each other.  Every root file is a basic
 # unless it is listed here as a door.
@@ -62,7 +64,11 @@ function(include_fault file included out)
   concern_of(${file} from)
   concern_of(${included} to)
   set(fault "")
-  if(from STREQUAL "platform")
+  if(from STREQUAL "testing")
+    # The tests' entry points reach wherever the code they enter is.
+  elseif(to STREQUAL "testing")
+    set(fault "only the tests include textio/testing/")
+  elseif(from STREQUAL "platform")
     if(NOT to STREQUAL "platform")
       set(fault "the platform room includes nothing of the layer above it")
     endif()

@@ -20,6 +20,7 @@
 #include "explore/layouts.h"
 #include "tests/support/output_testing.h"
 #include "textio/formatted.h"
+#include "textio/testing/descriptors.h"
 #include "textio/formatted_compiled.h"
 #include "textio/listout.h"
 #include "textio/units.h"

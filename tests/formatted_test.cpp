@@ -18,6 +18,7 @@
 #include "explore/layouts.h"
 #include "tests/support/output_testing.h"
 #include "textio/formatted.h"
+#include "textio/testing/descriptors.h"
 #include "textio/numedit.h"
 #include "textio/units.h"
 

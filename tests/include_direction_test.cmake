@@ -11,7 +11,8 @@ set(rows
     "textio/units/table.cpp|textio/formatted.h|back up: units is not above formatted"
     "textio/formatted/control.h|textio/listout.h|back up: formatted is not above listout"
     "textio/listout.cpp|textio/units/record_buffer.h|into the room of another concern (units)"
-    "textio/platform/posix/files.cpp|textio/units.h|the platform room includes nothing of the layer above it")
+    "textio/platform/posix/files.cpp|textio/units.h|the platform room includes nothing of the layer above it"
+    "textio/units/terminal.cpp|textio/testing/key_test.h|only the tests include textio/testing/")
 
 function(run_check tree result output)
   execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${tree} -P ${ROOT}/cmake/IncludeDirection.cmake

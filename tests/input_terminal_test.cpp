@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "tests/support/input_feed.h"
-#include "textio/input/testing.h"
+#include "textio/testing/console_input.h"
 #include "textio/input.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "tests/support/input_feed.h"
-#include "textio/input/testing.h"
+#include "textio/testing/console_input.h"
 #include "textio/input.h"
 
 namespace {

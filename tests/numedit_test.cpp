@@ -11,7 +11,7 @@
 
 #include "explore/layouts.h"
 #include "textio/binary32.h"
-#include "textio/numedit/exact_digits.h"
+#include "textio/testing/decimal_digits.h"
 #include "textio/digits.h"
 #include "textio/numedit.h"
 

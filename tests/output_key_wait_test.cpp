@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include "tests/support/output_testing.h"
-#include "textio/units/key_test.h"
+#include "textio/testing/key_test.h"
 #include "textio/units.h"
 
 namespace {

@@ -25,6 +25,7 @@
 #include "tests/support/output_testing.h"
 #include "textio/units/open_refusal.h"
 #include "textio/units/record_buffer.h"
+#include "textio/testing/records.h"
 #include "textio/units.h"
 
 using namespace outputtest;

@@ -163,16 +163,6 @@ constexpr Descriptor slash(std::int32_t repeat = 1) {
 constexpr Descriptor dollar() { return Descriptor{DescriptorKind::noTerminator}; }
 constexpr Descriptor colon() { return Descriptor{DescriptorKind::colon}; }
 
-// r fields of one data edit descriptor: rA, rGw.d, rIw.
-constexpr Descriptor repeated(std::int32_t r, Descriptor field) {
-  if (r < 1) throw "a repeat count is at least 1";
-  if (field.kind != DescriptorKind::characterField && field.kind != DescriptorKind::realField &&
-      field.kind != DescriptorKind::integerField)
-    throw "only data edit descriptors take a repeat count here";
-  field.repeat = r;
-  return field;
-}
-
 // The format ( descriptors... ), checked: groups balanced and at most 8 deep.
 constexpr Format format(std::initializer_list<Descriptor> inner) {
   if (inner.size() + 2 > maxFormatDescriptors) throw "too many descriptors for a Format";

@@ -35,12 +35,6 @@ inline constexpr std::int32_t listLineLength = 80;
 // insufficientMemory.
 Condition openResults(std::string_view name);
 
-// Hands one record to the operating system at once, with CR LF appended
-// unless leaveOpen is set.  Failures: writeToReadOnlyFile (nothing
-// written), writeError with the system's error (the write or the cut after the
-// first record failed).
-Condition putRecord(std::int32_t unit, const char* chars, std::size_t length, bool leaveOpen);
-
 // The name a report shows for the unit ("CONOUT$", "CONIN$", or the
 // results file's name as recorded when it was opened; empty before that).
 std::string_view unitName(std::int32_t unit) noexcept;

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "textio/input/testing.h"
+#include "textio/testing/console_input.h"
 #include "textio/input.h"
 
 namespace ulpxtest {

@@ -17,7 +17,7 @@
 
 #include "tests/support/input_feed.h"
 #include "textio/decimal.h"
-#include "textio/input/testing.h"
+#include "textio/testing/console_input.h"
 #include "textio/input.h"
 
 namespace ulpxtest {

@@ -11,13 +11,10 @@
 
 namespace textio {
 namespace input {
-namespace {
 
 void* systemReallocate(void* block, std::size_t size) noexcept { return std::realloc(block, size); }
 
-InputBufferReallocate bufferReallocate = systemReallocate;
-
-}  // namespace
+BufferReallocate bufferReallocate = systemReallocate;
 
 void ConsoleRecords::attach(platform::Handle handle, ConsoleReadMode mode) noexcept {
   release();
@@ -151,17 +148,4 @@ ConsoleRecords& consoleRecords() noexcept {
 }
 
 }  // namespace input
-
-void attachConsoleInput(std::intptr_t handle, ConsoleReadMode mode) noexcept {
-  input::consoleRecords().attach(handle, mode);
-}
-
-void resetConsoleInput() noexcept {
-  attachConsoleInput(platform::standardStream(platform::StandardStream::input), ConsoleReadMode::automatic);
-}
-
-void setInputBufferReallocate(InputBufferReallocate reallocate) noexcept {
-  input::bufferReallocate = reallocate != nullptr ? reallocate : input::systemReallocate;
-}
-
 }  // namespace textio

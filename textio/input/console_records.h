@@ -9,10 +9,32 @@
 #include <string_view>
 
 #include "textio/condition.h"
-#include "textio/input/testing.h"
 #include "textio/platform/platform.h"
 
 namespace textio::input {
+
+// How records are taken from the console input's descriptor.
+enum class ConsoleReadMode {
+  // Whole lines from a terminal, blocks from a regular file, single bytes
+  // from anything else (a pipe, whose bytes cannot be given back).
+  automatic,
+  // As many bytes as the descriptor gives in one request; bytes that follow
+  // a line end are kept for the next record.
+  wholeLines,
+  // One byte per request, so that nothing after a record's line end is
+  // taken from the descriptor.
+  singleBytes,
+  // Blocks from a regular file, its position set back to just after the
+  // record's line end: nothing after it is taken either.
+  fileBlocks,
+};
+
+// The allocator that grows the record buffer (realloc semantics; nullptr
+// means failure): std::realloc, unless a test of the out-of-memory path has
+// put a failing one in its place (textio/testing/console_input.h).
+using BufferReallocate = void* (*)(void* block, std::size_t size) noexcept;
+void* systemReallocate(void* block, std::size_t size) noexcept;
+extern BufferReallocate bufferReallocate;
 
 constexpr Condition inputCondition(message::Number message, int osError = 0) noexcept {
   return Condition{message, consoleInputUnit, osError};

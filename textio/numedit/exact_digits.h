@@ -1,12 +1,10 @@
-// Exact decimal digits of a single, rounded once: the core that field
-// editing builds its fields on.  Internal to the number editor; its tests
-// reach it through ulpx_textio_internal_access.
+// Exact decimal digits of a single, rounded once: the form in which field
+// editing builds its fields on them.  Internal to the number editor.
 #pragma once
 
 #include "textio/internal_only.h"
 
 #include <cstdint>
-#include <limits>
 
 namespace textio::numedit {
 
@@ -36,14 +34,5 @@ struct DecimalDigits {
     return index >= 0 && index < count && index < storedDigits ? digit[index] : '0';
   }
 };
-
-// N's sign is ignored; N must be finite and non-zero (subnormals included),
-// anything else gives count 0.  In significant mode a count below 1 gives no
-// digits.  In fixed mode the result has min(maxSignificant, count + u)
-// digits, u being N's own decimal exponent (10^(u-1) <= N < 10^u); when that
-// is 0 or less, N rounds to zero or, above half a unit of the last place, to
-// that unit: the single digit 1.
-DecimalDigits decimalDigits(float n, DigitMode mode, std::int32_t count,
-                            std::int32_t maxSignificant = std::numeric_limits<std::int32_t>::max()) noexcept;
 
 }  // namespace textio::numedit

@@ -1,6 +1,5 @@
 // The exact digits of a single: the exact scaling of N by a power of ten
-// in wide integers, the exact path of roundToInteger, roundDigits and
-// decimalDigits.
+// in wide integers, the exact path of roundToInteger, and roundDigits.
 #include <algorithm>
 #include <cstdint>
 
@@ -155,20 +154,6 @@ void roundDigits(BinaryValue v, int u, std::int64_t kept, DecimalDigits& d) {
     roundExactly(v, u, stored, d);
   }
   if (d.count == stored) d.count = static_cast<std::int32_t>(std::min<std::int64_t>(kept, INT32_MAX));
-}
-
-
-DecimalDigits decimalDigits(float n, DigitMode mode, std::int32_t count, std::int32_t maxSignificant) noexcept {
-  DecimalDigits d;
-  setZero(d);
-  const std::uint32_t bits = binary32::magnitudeOf(binary32::bitsOf(n));
-  if (bits == 0 || bits >= binary32::infinityBits) return d;
-  const BinaryValue v = decompose(bits);
-  const int u = decimalExponent(v);
-  const std::int64_t kept = mode == DigitMode::significant ? count : keptForPlaces(u, count, maxSignificant);
-  if (mode == DigitMode::significant ? kept < 1 : kept < 0) return d;
-  roundDigits(v, u, kept, d);
-  return d;
 }
 
 }  // namespace textio::numedit

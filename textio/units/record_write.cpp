@@ -100,16 +100,4 @@ Condition finishRecord(std::int32_t unit, RecordBuffer& record) noexcept {
   return finishOwnRecord(*target);
 }
 
-Condition putRecord(std::int32_t unit, const char* chars, std::size_t length, bool leaveOpen) {
-  OutputUnit* target = outputUnit(unit);
-  if (target == nullptr) return {message::writeError, unit, platform::notConnectedError()};
-  RecordBuffer* record = ownRecord(*target);
-  if (record == nullptr) return {message::recordOverflow, unit, 0};
-  beginRecord(*record);
-  if (!makeRoom(*record, length)) return {message::recordOverflow, unit, 0};
-  placeCharacters(*record, chars, length);
-  record->noTerminator = leaveOpen;
-  return finishOwnRecord(*target);
-}
-
 }  // namespace textio

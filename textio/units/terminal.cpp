@@ -1,8 +1,9 @@
-// The terminal: the console device, the key-pending test, the key wait in
-// key-at-a-time mode, and putting the terminal's modes back.
+// The terminal: the console device, the key wait in key-at-a-time mode,
+// and putting the terminal's modes back.
+#include "textio/units/terminal.h"
+
 #include <atomic>
 
-#include "textio/units/key_test.h"
 #include "textio/platform/platform.h"
 #include "textio/units.h"
 
@@ -13,15 +14,17 @@ constexpr platform::Handle notYetOpened = -2;
 static_assert(notYetOpened != platform::noHandle);
 std::atomic<platform::Handle> consoleDeviceHandle{notYetOpened};
 
-// The console is the controlling terminal, whatever standard input is.
-// Opened once, by the program's thread; noHandle when the process has none.
-platform::Handle consoleDevice() noexcept {
+}  // namespace
+
+platform::Handle units::consoleDevice() noexcept {
   platform::Handle handle = consoleDeviceHandle.load();
   if (handle != notYetOpened) return handle;
   handle = platform::openConsoleDevice();
   consoleDeviceHandle.store(handle);
   return handle;
 }
+
+namespace {
 
 // The terminal modes while the key wait runs.  The program's thread moves
 // idle -> changing -> keyMode and back; restoreConsole may run on the console
@@ -67,13 +70,8 @@ void restoreConsole() noexcept {
   applySavedModes();
 }
 
-bool keyPending() {
-  const platform::Handle console = consoleDevice();
-  return console != platform::noHandle && platform::consoleKeyPending(console);
-}
-
 KeyWaitEnd waitForKey() {
-  const platform::Handle console = consoleDevice();
+  const platform::Handle console = units::consoleDevice();
   if (console == platform::noHandle) return KeyWaitEnd::noConsole;
   // Modes that cannot be read: no key mode, and no wait (as without a
   // terminal).  A run ending meanwhile on another thread ends the process.

@@ -1,6 +1,6 @@
 // The key test on its own: whether a key press waits, without waiting.  The
 // program only waits (units.h, waitForKey); the test of the terminal layer
-// asks this directly, through ulpx_textio_internal_access.
+// asks this directly, through the testing library.
 #pragma once
 
 #include "textio/internal_only.h"

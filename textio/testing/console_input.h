@@ -8,23 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "textio/input/console_records.h"
+
 namespace textio {
 
 // How records are taken from the console input's descriptor.
-enum class ConsoleReadMode {
-  // Whole lines from a terminal, blocks from a regular file, single bytes
-  // from anything else (a pipe, whose bytes cannot be given back).
-  automatic,
-  // As many bytes as the descriptor gives in one request; bytes that follow
-  // a line end are kept for the next record.
-  wholeLines,
-  // One byte per request, so that nothing after a record's line end is
-  // taken from the descriptor.
-  singleBytes,
-  // Blocks from a regular file, its position set back to just after the
-  // record's line end: nothing after it is taken either.
-  fileBlocks,
-};
+using ConsoleReadMode = input::ConsoleReadMode;
 
 // Connects the console input unit to the handle (a descriptor on POSIX;
 // standard input at the start of the run) and forgets any buffered input.
@@ -37,7 +26,7 @@ void resetConsoleInput() noexcept;
 // The allocator that grows the record buffer (realloc semantics; nullptr
 // means failure).  Tests substitute one that fails to reach the out-of-memory
 // path; nullptr restores std::realloc.
-using InputBufferReallocate = void* (*)(void* block, std::size_t size) noexcept;
+using InputBufferReallocate = input::BufferReallocate;
 void setInputBufferReallocate(InputBufferReallocate reallocate) noexcept;
 
 }  // namespace textio
