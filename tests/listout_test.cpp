@@ -64,11 +64,9 @@ void runCases(const std::vector<Case>& cases) {
   }
 }
 
-std::string field(float value) {
-  std::string text(15, '?');
-  editReal(value, RealFieldSpec{15, 7, 2, 1, false}, text.data());
-  return text;
-}
+// 1.0 in the list-directed single's field (1PG15.7E2): fixed form in the
+// first 11 columns, the exponent's 4 columns blank.
+const std::string oneField = "   1.000000    ";
 
 // The records of the program's list-directed statements, as the statement
 // table gives them.
@@ -103,9 +101,9 @@ TEST_F(ListDirected, Layout) {
   const float one = fromBits(0x3f800000u);
   const std::string a50(50, 'a'), b40(40, 'b'), a70(70, 'a'), long100(100, 'L'), exact79(79, 'e'), exact80(80, 'f');
   runCases({
-      {"a single first brings its own leading blank", {one}, field(one) + "\r\n"},
-      {"text after a single: one blank between", {one, std::string("ab")}, field(one) + " ab\r\n"},
-      {"two singles: their fields side by side", {one, one}, field(one) + field(one) + "\r\n"},
+      {"a single first brings its own leading blank", {one}, oneField + "\r\n"},
+      {"text after a single: one blank between", {one, std::string("ab")}, oneField + " ab\r\n"},
+      {"two singles: their fields side by side", {one, one}, oneField + oneField + "\r\n"},
       {"an empty text still gets the leading blank", {std::string()}, " \r\n"},
       {"79 characters fill the line after the leading blank", {exact79}, " " + exact79 + "\r\n"},
       {"a text that does not fit the rest of the line starts a new record",
@@ -113,7 +111,7 @@ TEST_F(ListDirected, Layout) {
        " " + a50 + "\r\n " + b40 + "\r\n"},
       {"a single that does not fit the rest of the line starts a new record",
        {a70, one},
-       " " + a70 + "\r\n" + field(one) + "\r\n"},
+       " " + a70 + "\r\n" + oneField + "\r\n"},
       {"a text of exactly 80 characters is split after its leading blank",
        {exact80},
        " " + exact80.substr(0, 79) + "\r\n " + exact80.substr(79) + "\r\n"},

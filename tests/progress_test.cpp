@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -104,18 +105,33 @@ TEST(RedrawSchedule, FirstAfterOneSecondThenFourTimesASecondAtMost) {
 
 struct TerminalOutcome {
   std::string bytes;  // all the child wrote to the terminal
-  int status = -1;
+  int status = -1;    // the child's wait status; -1 when no child ran
 };
+
+// Whether the child ran and exited with `code`.
+bool exitedWith(const TerminalOutcome& outcome, int code) {
+  return outcome.status != -1 && WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == code;
+}
 
 // Runs `body` in a child whose standard streams are the slave side of a new
 // pseudo-terminal; the child ends with status 0 unless the body ends it.
+// Without a pseudo-terminal or a child the test fails here.
 // This side keeps the slave open, so that the child's exit does not hang the
 // terminal up and drop what it wrote but this side has not read yet.
 TerminalOutcome underTerminal(const std::function<void()>& body) {
   TerminalOutcome outcome;
   int master = -1, slave = -1;
-  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return outcome;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+    ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
+    return outcome;
+  }
   pid_t child = fork();
+  if (child < 0) {
+    ADD_FAILURE() << "no child process: " << std::strerror(errno);
+    close(slave);
+    close(master);
+    return outcome;
+  }
   if (child == 0) {
     for (int fd = 0; fd < 3; ++fd) dup2(slave, fd);
     close(master);
@@ -149,12 +165,13 @@ TEST(StatusLine, DrawnInPlaceErasedOnceAndNeverRedrawnAfter) {
     textio::drawStatusLine("too late");
   });
   EXPECT_EQ(drawnThenErased.bytes, "\ra\x1b[K\rbc\x1b[K\r\x1b[K");
-  EXPECT_TRUE(WIFEXITED(drawnThenErased.status) && WEXITSTATUS(drawnThenErased.status) == 0);
+  EXPECT_TRUE(exitedWith(drawnThenErased, 0)) << drawnThenErased.status;
   const TerminalOutcome erasedOnly = underTerminal([] {
     textio::eraseStatusLine();
     textio::drawStatusLine("too late");
   });
   EXPECT_EQ(erasedOnly.bytes, "");
+  EXPECT_TRUE(exitedWith(erasedOnly, 0)) << erasedOnly.status;
 }
 
 // A severe report in the middle of a sweep starts on a clean line.
@@ -166,7 +183,7 @@ TEST(StatusLine, ErasedBeforeTheReportOfACondition) {
   const std::string expected =
       "\r4096 of 9000 values\x1b[K\r\x1b[Krunerr: No space left on device\r";
   EXPECT_EQ(outcome.bytes.substr(0, expected.size()), expected) << outcome.bytes;
-  EXPECT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 38) << outcome.status;
+  EXPECT_TRUE(exitedWith(outcome, 38)) << outcome.status;
 }
 
 // The sweep's own object: a sweep too short to reach a clock check, or
@@ -179,6 +196,7 @@ TEST(SweepProgress, ShortSweepWritesNothing) {
     }
   });
   EXPECT_EQ(outcome.bytes, "");
+  EXPECT_TRUE(exitedWith(outcome, 0)) << outcome.status;
 }
 
 }  // namespace
