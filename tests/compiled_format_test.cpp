@@ -22,6 +22,7 @@
 #include "textio/formatted.h"
 #include "textio/testing/descriptors.h"
 #include "textio/formatted_compiled.h"
+#include "textio/testing/records.h"
 #include "textio/listout.h"
 #include "textio/units.h"
 
@@ -302,6 +303,31 @@ TEST(CompiledPlan, RecordsOnAFullNonBlockingPipeArriveWholeAndOnce) {
     return (said == std::string(600, '0') ? "0" : said) + (received == expected ? " intact" : " damaged");
   });
   EXPECT_EQ(r.said, "0 intact");
+}
+
+// A unit without a record buffer (here unit 2, which is no output unit)
+// gives one message, 66, on every way a record is made: the compiled
+// statement, the interpreter, list-directed output and a whole record.
+TEST(CompiledPlan, UnitWithoutARecordBufferGives66OnEveryPath) {
+  constexpr std::int32_t noOutputUnit = 2;
+  const ItemRef text[] = {characterItem("x")};
+  ListWriteState list = beginListWrite(noOutputUnit);
+  static_cast<void>(putCharacterItem(list, "x", 1));
+  const struct {
+    const char* path;
+    Condition condition;
+  } paths[] = {
+      {"compiled", compiledWrite<layouts::singleText>(noOutputUnit, "x")},
+      {"interpreter", formattedWrite(noOutputUnit, layouts::singleText, text)},
+      {"list-directed", endListWrite(list)},
+      {"list-directed without items", listWriteWithoutItems(noOutputUnit)},
+      {"whole record", putRecord(noOutputUnit, "x", 1, false)},
+  };
+  for (const auto& p : paths) {
+    SCOPED_TRACE(p.path);
+    EXPECT_EQ(describe(p.condition), "66");
+    EXPECT_EQ(p.condition.unit, noOutputUnit);
+  }
 }
 
 }  // namespace

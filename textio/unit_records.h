@@ -13,7 +13,9 @@
 namespace textio {
 
 // The record buffer of output unit -1 or 1, created on first use (null for
-// any other unit, or when its first allocation fails).
+// any other unit, or when its first allocation fails).  Every statement
+// meets a missing buffer with 66: a record has nowhere to go, which is
+// what 66 says, whether for want of memory or of an output unit.
 RecordBuffer* recordBuffer(std::int32_t unit) noexcept;
 
 // Writes the record (start to high-water mark) as putRecord does, with

@@ -2,14 +2,12 @@
 #include "textio/testing/records.h"
 
 #include "textio/output_unit.h"
-#include "textio/platform/platform.h"
 
 namespace textio {
 
 Condition putRecord(std::int32_t unit, const char* chars, std::size_t length, bool leaveOpen) {
   OutputUnit* target = outputUnit(unit);
-  if (target == nullptr) return {message::writeError, unit, platform::notConnectedError()};
-  RecordBuffer* record = ownRecord(*target);
+  RecordBuffer* record = target != nullptr ? ownRecord(*target) : nullptr;
   if (record == nullptr) return {message::recordOverflow, unit, 0};
   beginRecord(*record);
   if (!makeRoom(*record, length)) return {message::recordOverflow, unit, 0};
