@@ -2,10 +2,10 @@
 // the sweep's own line, which the clock drives.
 #include "explore/sweep_progress.h"
 
-#include <chrono>
 #include <climits>
 
 #include "textio/check.h"
+#include "textio/platform/platform.h"
 #include "textio/status_line.h"
 #include "textio/wide_uint.h"
 
@@ -13,10 +13,8 @@ namespace explore {
 
 namespace {
 
-std::int64_t monotonicNow() noexcept {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
+// The platform's one monotonic clock.
+std::int64_t monotonicNow() noexcept { return textio::platform::monotonicNanoseconds(); }
 
 }  // namespace
 

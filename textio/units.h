@@ -2,8 +2,10 @@
 //
 // Three units exist: -1 (standard output, "CONOUT$"), -4 (standard input,
 // "CONIN$") and 1 (the results file).  Every record is handed to the
-// operating system as soon as it is complete, with one write(2) of the whole
-// record; nothing is buffered between records.
+// operating system as soon as it is complete, in one system call for the
+// whole record (a write on the console, a positioned write at the unit's
+// own offset on a results file that is a regular file); nothing is
+// buffered between records.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 // The operating system as the I/O layer sees it: one narrow interface, with
-// one implementation per platform beside this header (posix/ today).  No
-// other file of the layer makes a system call.
+// one implementation per platform beside this header: posix/ (Linux with
+// glibc) and win32/.  No other file of the layer makes a system call.
 //
 // One error convention for the whole interface: a call that can fail
 // returns an ErrorCode, 0 for success or the system's own error number

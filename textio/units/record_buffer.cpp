@@ -1,4 +1,6 @@
-// The record buffer of an output unit: first allocation, blanking and growth.
+// The record buffer of an output unit: its first allocation and its growth,
+// the new memory blank.  The blanking of each new record is in line, with
+// the rest of the buffer's use, in units/record_buffer.h.
 #include "textio/units/record_buffer.h"
 
 #include <algorithm>
