@@ -1,4 +1,6 @@
 # Fails on an include inside textio/ that runs against the layer's order:
+#  - any file of the layer that includes a header of the programs above it
+#    (explore/, plot/, tools/, bench/, tests/);
 #  - a shared basic at the root (binary32.h, check.h, ...) that includes a
 #    concern: the basics are below every concern;
 #  - a file of one concern that includes the door of a concern at its own
@@ -92,6 +94,10 @@ endfunction()
 set(faults "")
 file(GLOB_RECURSE sources RELATIVE ${ROOT} ${ROOT}/textio/*.h ${ROOT}/textio/*.cpp)
 foreach(source IN LISTS sources)
+  file(STRINGS ${ROOT}/${source} above REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<](explore|plot|tools|bench|tests)/")
+  foreach(line IN LISTS above)
+    list(APPEND faults "${source}: ${line}  (back up: the layer includes nothing of the programs above it)")
+  endforeach()
   file(STRINGS ${ROOT}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]textio/")
   foreach(line IN LISTS lines)
     string(REGEX REPLACE "^[^\"<]*[\"<]([^\">]*)[\">].*$" "\\1" included "${line}")

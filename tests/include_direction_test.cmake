@@ -7,6 +7,7 @@ cmake_minimum_required(VERSION 3.25)
 
 # file | the include added | the reason the check must give
 set(rows
+    "textio/formatted/fields.h|explore/driver.h|the layer includes nothing of the programs above it"
     "textio/digits.h|textio/report.h|a shared basic includes a concern"
     "textio/units/table.cpp|textio/formatted.h|back up: units is not above formatted"
     "textio/formatted/control.h|textio/listout.h|back up: formatted is not above listout"
