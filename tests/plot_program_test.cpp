@@ -395,18 +395,18 @@ TEST(PlotProgram, RangesOfOneFileGetOnePanelEach) {
 }
 
 // Values too many to draw one by one are drawn in columns, each showing the
-// share of every verdict (here x2 half greater, half equal).  Up to 2048
-// values each value keeps its hover text; above, each column has one, and
-// the picture stays small.
+// share of every verdict (here x2 half greater, half equal).  The first
+// 2048 values of the picture keep their own hover texts, the rest have one
+// per column, and the picture stays small.
 TEST(PlotProgram, ManyValuesAreDrawnInShareColumns) {
   struct Row {
     const char* range;
-    bool hoverTextPerValue;
+    std::size_t valueHoverTexts;
     std::size_t largestSvg;
   };
   const Row rows[] = {
-      {"1 1.000244 1.2e-7", true, 800000},  // 2034 values
-      {"1 1.0006 1.2e-7", false, 300000},   // 5000 values
+      {"1 1.000244 1.2e-7", 2034, 800000},  // 2034 values
+      {"1 1.0006 1.2e-7", 2048, 1000000},   // 5000 values
   };
   for (const Row& row : rows) {
     TempDir dir;
@@ -419,14 +419,15 @@ TEST(PlotProgram, ManyValuesAreDrawnInShareColumns) {
     const std::string svg = testfiles::readFile(dir / "many.svg");
     EXPECT_LT(svg.size(), row.largestSvg) << row.range;
     const std::vector<Box> hovers = boxes(svg, "h");
-    if (row.hoverTextPerValue) {
-      ASSERT_EQ(hovers.size(), expected.values.size());
-      EXPECT_EQ(hovers.back().title.rfind("value " + std::to_string(hovers.size()) + " of ", 0), 0u)
-          << hovers.back().title;
+    ASSERT_GE(hovers.size(), row.valueHoverTexts);
+    const std::string& lastOwn = hovers[row.valueHoverTexts - 1].title;
+    EXPECT_EQ(lastOwn.rfind("value " + std::to_string(row.valueHoverTexts) + " of ", 0), 0u) << lastOwn;
+    if (hovers.size() > row.valueHoverTexts) {
+      EXPECT_LE(hovers.size() - row.valueHoverTexts, 620u);
+      const std::string& shared = hovers[row.valueHoverTexts].title;
+      EXPECT_EQ(shared.rfind("values " + std::to_string(row.valueHoverTexts + 1) + " to ", 0), 0u) << shared;
     } else {
-      ASSERT_GT(hovers.size(), 100u);
-      EXPECT_LE(hovers.size(), 620u);
-      EXPECT_EQ(hovers.front().title.rfind("values 1 to ", 0), 0u) << hovers.front().title;
+      EXPECT_EQ(hovers.size(), expected.values.size());
     }
     for (int p = 0; p < 3; ++p)
       EXPECT_EQ(legendText(svg, 1, p + 1), expectedCounts(expected, 0, p)) << row.range;
