@@ -550,7 +550,7 @@ TEST(PlotProgram, OutputIsReplacedWholeOrNotAtAll) {
 
   const RunResult missing = runPlot(dir, {"in.rez", "-o", "no/such/folder/out.svg"});
   EXPECT_EQ(status(missing), 3);
-  EXPECT_NE(missing.err.find("cannot create no/such/folder/out.svg.tmp0: No such file or directory"),
+  EXPECT_NE(missing.err.find("cannot write no/such/folder/out.svg: No such file or directory"),
             std::string::npos) << missing.err;
 
   if (access("/dev/full", W_OK) == 0) {
@@ -565,35 +565,61 @@ TEST(PlotProgram, OutputIsReplacedWholeOrNotAtAll) {
   EXPECT_EQ(filesIn(dir), (std::set<std::string>{"in.rez", "out.svg", "out.svg.tmp0"}));
 }
 
+// The command line, as ulpexplore's: -h/--help, -V/--version, - for
+// standard input, -- to end the options, and one line naming what is wrong
+// followed by the usage line, status 2.
 TEST(PlotProgram, CommandLine) {
   TempDir dir;
-  testfiles::writeFile(dir / "in.rez", program::golden("example1.rez"));
+  const std::string results = program::golden("example1.rez");
+  testfiles::writeFile(dir / "in.rez", results);
+  testfiles::writeFile(dir / "-o", results);
+  const std::string usage = "Usage: ulpexplore-plot [-o OUT.svg] [--summary] FILE.rez | -\n";
+  const std::string svgStart = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ";
+  const std::string summaryStart = "range 1: 3 values, 1.000000 to 2.000000, from line 10\n";
   struct Row {
     std::vector<std::string> arguments;
+    bool resultsOnStandardInput;
     int status;
-    std::string outStart, errStart;
+    std::string outStart, err;  // err: the whole error stream
   };
   const Row rows[] = {
-      {{"--version"}, 0, "ulpexplore-plot " ULPX_EXPECTED_VERSION "\n", ""},
-      {{"--help"}, 0, "Usage: ulpexplore-plot FILE.rez [-o OUT.svg] [--summary]\n", ""},
-      {{"in.rez", "--help"}, 0, "Usage: ulpexplore-plot", ""},
-      {{}, 2, "", "ulpexplore-plot: no results file given\nTry 'ulpexplore-plot --help'.\n"},
-      {{"in.rez", "-o"}, 2, "", "ulpexplore-plot: -o needs a file name\n"},
-      {{"in.rez", "--colour"}, 2, "", "ulpexplore-plot: unknown option --colour\n"},
-      {{"in.rez", "in.rez"}, 2, "", "ulpexplore-plot: one results file at a time\n"},
-      {{"missing.rez"}, 1, "", "ulpexplore-plot: cannot open missing.rez: No such file or directory\n"},
-      {{"."}, 1, "", "ulpexplore-plot: .:1: cannot be read: Is a directory\n"},
-      {{"in.rez"}, 0, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", ""},
+      {{"--version"}, false, 0, "ulpexplore-plot " ULPX_EXPECTED_VERSION "\n", ""},
+      {{"-V"}, false, 0, "ulpexplore-plot " ULPX_EXPECTED_VERSION "\n", ""},
+      {{"--help"}, false, 0, usage + "       ulpexplore-plot -h | --help | -V | --version\n", ""},
+      {{"-h"}, false, 0, usage, ""},
+      {{"in.rez", "--help"}, false, 0, usage, ""},
+      {{}, false, 2, "", "ulpexplore-plot: no results file given\n" + usage},
+      {{"in.rez", "-o"}, false, 2, "", "ulpexplore-plot: option '-o' needs a file name\n" + usage},
+      {{"in.rez", "-o", ""}, false, 2, "", "ulpexplore-plot: option '-o' needs a file name\n" + usage},
+      {{"in.rez", "--bogus"}, false, 2, "", "ulpexplore-plot: unknown option '--bogus'\n" + usage},
+      {{"-x", "in.rez"}, false, 2, "", "ulpexplore-plot: unknown option '-x'\n" + usage},
+      {{"--summary=1", "in.rez"}, false, 2, "", "ulpexplore-plot: unknown option '--summary=1'\n" + usage},
+      {{"in.rez", "in.rez"}, false, 2, "",
+       "ulpexplore-plot: unexpected argument 'in.rez': one results file at a time\n" + usage},
+      {{"in.rez", "-"}, false, 2, "", "ulpexplore-plot: unexpected argument '-': one results file at a time\n" + usage},
+      {{""}, false, 2, "", "ulpexplore-plot: an empty file name\n" + usage},
+      {{"missing.rez"}, false, 1, "", "ulpexplore-plot: cannot open missing.rez: No such file or directory\n"},
+      {{"."}, false, 1, "", "ulpexplore-plot: .:1: cannot be read: Is a directory\n"},
+      {{"in.rez"}, false, 0, svgStart, ""},
+      {{"-"}, true, 0, svgStart, ""},
+      {{"--summary", "-"}, true, 0, summaryStart, ""},
+      {{"--", "-o"}, false, 0, svgStart, ""},
+      {{"--summary", "--", "in.rez"}, false, 0, summaryStart, ""},
+      {{"-", "--summary"}, false, 1, "", "ulpexplore-plot: (standard input):1: not a results file: the file is empty\n"},
   };
   for (const Row& row : rows) {
-    const RunResult r = runPlot(dir, row.arguments);
-    const std::string what = row.arguments.empty() ? "(none)" : row.arguments.front();
+    RunOptions options;
+    options.program = ULPX_PLOT_PROGRAM;
+    options.arguments = row.arguments;
+    const RunResult r = program::runProgram(dir.path(), row.resultsOnStandardInput ? results : "", options);
+    std::string what = "(none)";
+    if (!row.arguments.empty()) {
+      what.clear();
+      for (const std::string& a : row.arguments) what += "'" + a + "' ";
+    }
     EXPECT_EQ(status(r), row.status) << what;
     EXPECT_EQ(r.out.substr(0, row.outStart.size()), row.outStart) << what;
-    EXPECT_EQ(r.err.substr(0, row.errStart.size()), row.errStart) << what;
-    if (row.errStart.empty()) {
-      EXPECT_EQ(r.err, "") << what;
-    }
+    EXPECT_EQ(r.err, row.err) << what;
   }
 }
 
