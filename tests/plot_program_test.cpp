@@ -5,7 +5,10 @@
 // written whole or not at all.
 #include <unistd.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <fstream>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -16,6 +19,8 @@
 
 #include "tests/support/program_harness.h"
 #include "tests/support/results_facts.h"
+#include "tests/support/sanitizers.h"
+#include "tests/support/synthetic_results.h"
 
 namespace {
 
@@ -446,6 +451,85 @@ TEST(PlotProgram, ManyValuesAreDrawnInShareColumns) {
       EXPECT_TRUE(showsVerdict(image.at(x, x1.y + x1.height / 2), '>')) << row.range << " at " << x;
     }
   }
+}
+
+// ---- Bounded by the picture ----------------------------------------------
+
+// Writes a results file of `ranges` ranges of `values` values each.
+void writeShape(const std::string& path, long long ranges, long long values) {
+  std::ofstream out(path, std::ios::binary);
+  synthetic::generate(ranges, values, [&](const std::string& piece) { out << piece; });
+  ASSERT_TRUE(out.good()) << path;
+}
+
+// The memory the program takes and the size of its picture do not grow
+// with the file: a million ranges without values, many large ranges, one
+// range of many values (bench/plot_shapes.sh measures the full shapes).
+TEST(PlotProgram, MemoryAndPictureAreBoundedByThePicture) {
+  struct Row {
+    const char* what;
+    long long ranges, values;
+    std::vector<std::string> arguments;
+  };
+  const Row rows[] = {
+      {"a million empty ranges", 1000000, 0, {"shape.rez", "-o", "shape.svg"}},
+      {"a million empty ranges, summed up", 1000000, 0, {"--summary", "shape.rez"}},
+      {"64 ranges of 2048 values", 64, 2048, {"shape.rez", "-o", "shape.svg"}},
+      {"200 ranges of 500 values", 200, 500, {"shape.rez", "-o", "shape.svg"}},
+      {"one range of 200000 values", 1, 200000, {"shape.rez", "-o", "shape.svg"}},
+  };
+  for (const Row& row : rows) {
+    TempDir dir;
+    writeShape(dir / "shape.rez", row.ranges, row.values);
+    RunOptions options;
+    options.program = ULPX_PLOT_PROGRAM;
+    options.arguments = row.arguments;
+    options.timeoutSeconds = 60;
+    options.streamsThroughPipes = true;
+    const RunResult r = program::runProgram(dir.path(), "", options);
+    ASSERT_EQ(status(r), 0) << row.what << ": " << r.err;
+    if (!program::throughEmulator() && !ULPX_UNDER_ADDRESS_SANITIZER) {
+      EXPECT_LT(r.peakKilobytes, 32 * 1024) << row.what;
+    }
+    if (row.arguments.front() == "--summary") {
+      EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), row.ranges) << row.what;
+    } else {
+      const std::string svg = testfiles::readFile(dir / "shape.svg");
+      EXPECT_LT(svg.size(), 2000000u) << row.what;
+      EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n") << row.what;
+    }
+  }
+}
+
+// One value more does not change the picture's size by much: the values'
+// own hover texts stay where they were and the new value gets a column.
+TEST(PlotProgram, PictureSizeDoesNotJumpWithOneValueMore) {
+  std::size_t sizes[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    TempDir dir;
+    writeShape(dir / "shape.rez", 1, 2048 + i);
+    const RunResult r = runPlot(dir, {"shape.rez", "-o", "shape.svg"});
+    ASSERT_EQ(status(r), 0) << r.err;
+    sizes[i] = testfiles::readFile(dir / "shape.svg").size();
+  }
+  EXPECT_GT(static_cast<double>(sizes[1]), 0.9 * static_cast<double>(sizes[0])) << sizes[0] << " then " << sizes[1];
+  EXPECT_LT(static_cast<double>(sizes[1]), 1.1 * static_cast<double>(sizes[0])) << sizes[0] << " then " << sizes[1];
+}
+
+// Memory that runs out is a message and status 1, and nothing is written.
+TEST(PlotProgram, OutOfMemoryIsAMessage) {
+  if (program::throughEmulator()) GTEST_SKIP() << "the address-space limit would be the emulator's";
+  if (ULPX_UNDER_ADDRESS_SANITIZER) GTEST_SKIP() << "AddressSanitizer needs far more address space";
+  TempDir dir;
+  writeShape(dir / "shape.rez", 64, 2048);
+  RunOptions options;
+  options.program = ULPX_PLOT_PROGRAM;
+  options.arguments = {"shape.rez", "-o", "shape.svg"};
+  options.limits = {{RLIMIT_AS, 10ull << 20}};
+  const RunResult r = program::runProgram(dir.path(), "", options);
+  EXPECT_EQ(status(r), 1) << r.err << " signal " << r.signal;
+  EXPECT_EQ(r.err, "ulpexplore-plot: out of memory\n");
+  EXPECT_FALSE(testfiles::fileExists(dir / "shape.svg"));
 }
 
 // ---- Bad input ------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "plot/svg_picture.h"
 #include "plot/svg_writer.h"
 #include "tests/support/results_facts.h"
+#include "tests/support/synthetic_results.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -216,33 +217,8 @@ TEST(PlotReader, LineFeedEndsReadLikeCrLf) {
     EXPECT_EQ(a.recorded.values[i].verdicts, b.recorded.values[i].verdicts);
 }
 
-// A results file of `ranges` ranges of `values` values each, the values
-// taking in turn a block with x2 equal and one with x2 greater.
-std::string syntheticFile(int ranges, int values) {
-  const std::string one = golden("example1.rez");
-  const std::string two = golden("example2.rez");
-  const std::size_t preambleEnd = one.find("]\r\n") + 3;
-  const std::string header = one.substr(preambleEnd + 3, one.find("\r\n\r\nx:") + 2 - preambleEnd - 3);
-  const std::size_t equalStart = one.find("\r\nx:   1.500000") + 2;
-  const std::string equalBlock = one.substr(equalStart, one.find("-----", equalStart) - equalStart);
-  const std::size_t greaterStart = two.find("\r\nx: -0.5000000") + 2;
-  const std::string greaterBlock = two.substr(greaterStart, two.find("\r\n\r\nx:   0.0", greaterStart) + 2 - greaterStart);
-  std::string text = one.substr(0, preambleEnd);
-  for (int r = 0; r < ranges; ++r) {
-    text += " \r\n" + header;
-    for (int v = 0; v < values; ++v) text += "\r\n" + (v % 2 == 0 ? equalBlock : greaterBlock);
-  }
-  return text + std::string(71, '-') + "\r\n";
-}
-
-// A results file of `ranges` ranges without values, as a run of ranges
-// whose count is not positive writes it.
-std::string emptyRangesFile(int ranges) {
-  const std::string one = golden("example1.rez");
-  std::string text = one.substr(0, one.find("]\r\n") + 3);
-  for (int r = 0; r < ranges; ++r) text += " \r\n";
-  return text + std::string(71, '-') + "\r\n";
-}
+std::string syntheticFile(int ranges, int values) { return synthetic::text(ranges, values); }
+std::string emptyRangesFile(int ranges) { return synthetic::text(ranges, 0); }
 
 plot::Collector collect(const std::string& text, FileEnding& ending) {
   plot::Collector c;
