@@ -59,10 +59,16 @@ constexpr const char* helpText =
     "file, unreadable, or out of memory; 2 bad command line, or OUT is the\n"
     "results file; 3 the picture cannot be written.\n" ULPX_MANUAL_POINTER;
 
+// Draws the document of one output mode: the SVG picture, or another
+// mode's page from the same gathered file.
+using Drawing = std::string (*)(std::string_view fileName, const plot::Collector& collector,
+                                const plot::FileEnding& ending);
+
 struct Options {
   std::string input;  // "-": standard input
   std::string output;  // empty: standard output
   bool summary = false;
+  Drawing draw = plot::drawPicture;
   bool answered = false;  // --help or --version was answered
   int answerStatus = statusDrawn;
 };
@@ -89,7 +95,8 @@ struct OptionRule {
   OptionAction action;
 };
 
-// Every option of the program, one row each.
+// Every option of the program, one row each; an output mode is a row that
+// sets `draw`.
 constexpr OptionRule optionRules[] = {
     {"-h", "--help", false, [](Options& o, const std::string&) { answer(o, helpText); return std::string(); }},
     {"-V", "--version", false,
@@ -225,7 +232,7 @@ int run(const Options& options) {
   }
   if (options.summary && options.output.empty()) return statusDrawn;
 
-  const std::string picture = plot::drawPicture(name, collector, ending);
+  const std::string picture = options.draw(name, collector, ending);
   const std::string problem = options.output.empty() ? plot::writeStandardOutput(picture)
                                                      : plot::writeOutputFile(options.output, picture);
   if (!problem.empty()) {
