@@ -56,8 +56,11 @@ PanelDetail PanelDetail::finest() {
           static_cast<std::size_t>(geometry::plotWidth / geometry::minValueWidth)};
 }
 
+// The values' own hover texts go first: they take the most room, and the
+// strips keep their resolution while they can.
 PanelDetail PanelDetail::coarser() const {
-  return {std::max<std::size_t>(mostShareColumns / 2, 1), mostValueBoxes / 2, mostValueCells / 2};
+  if (mostValueBoxes > 0) return {mostShareColumns, mostValueBoxes / 2, mostValueCells};
+  return {std::max<std::size_t>(mostShareColumns / 2, 1), 0, mostValueCells / 2};
 }
 
 ShownColumns hoverColumns(const RangeRecord& range, const PanelDetail& detail) {

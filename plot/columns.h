@@ -9,7 +9,8 @@
 
 namespace plot {
 
-// How much a panel may show; each coarser step halves every figure.
+// How much a panel may show; each coarser step halves the value boxes,
+// and once there are none, the columns.
 struct PanelDetail {
   std::size_t mostShareColumns;  // columns of the strips and share hover boxes
   std::size_t mostValueBoxes;    // hover boxes of one value each, with its lines
