@@ -46,4 +46,4 @@ echo "|---|---|---|---|---|"
 measure empty-ranges "1 2 -1" 1000000
 measure r64x2048 "1 1.000244 1.1920929e-7" 64
 measure r200x10000 "1 1.001192 1.1920929e-7" 200
-measure one-range-5GB "1 3.4 1.1920929e-7" 1
+measure one-range-5GB "1 4 1.1920929e-7" 1
