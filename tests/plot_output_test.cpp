@@ -4,6 +4,7 @@
 // and what is left in the folder; and the temporary file of a replacement
 // removed when a signal ends the process.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -225,6 +226,24 @@ TEST(PlotOutput, UnwritableFolderLeavesTheOldPicture) {
   EXPECT_EQ(r.err, "ulpexplore-plot: cannot write shut/out.svg: Permission denied\n");
   EXPECT_EQ(testfiles::readFile(dir / "shut/out.svg"), oldPicture);
   EXPECT_EQ(filesIn(dir / "shut"), std::set<std::string>{"out.svg"});
+}
+
+// A picture larger than the file-size limit is an error, not the end of the
+// process by SIGXFSZ: the temporary file goes and the old picture stays.
+TEST(PlotOutput, FileSizeLimitLeavesTheOldPicture) {
+  TempDir dir;
+  testfiles::writeFile(dir / "in.rez", program::golden("example1.rez"));
+  writeOld(dir, "out.svg", 0644);
+  RunOptions options;
+  options.program = ULPX_PLOT_PROGRAM;
+  options.arguments = {"in.rez", "-o", "out.svg"};
+  options.limits = {{RLIMIT_FSIZE, 4096}};
+  options.streamsThroughPipes = true;
+  const RunResult r = program::runProgram(dir.path(), "", options);
+  EXPECT_EQ(status(r), 3) << r.err << " signal " << r.signal;
+  EXPECT_EQ(r.err, "ulpexplore-plot: cannot write out.svg: File too large\n");
+  EXPECT_EQ(testfiles::readFile(dir / "out.svg"), oldPicture);
+  EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"in.rez", "out.svg"}));
 }
 
 // A signal that ends the process while the temporary file exists takes the

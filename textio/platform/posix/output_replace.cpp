@@ -1,7 +1,7 @@
 // The picture program's output on POSIX: stat and the chain of symbolic
 // links, mkstemp beside the target, fchmod, fsync, rename, and the signal
 // handlers that unlink the temporary file before the signal takes its
-// course.
+// course (and SIGXFSZ ignored, so that a file-size limit is an error).
 #include "textio/platform/output_replace.h"
 
 #include <cerrno>
@@ -78,11 +78,14 @@ void blockEndingSignals(bool block) {
 }
 
 // Installs the handlers once, leaving a signal that whoever started us
-// ignores ignored.
+// ignores ignored.  A write past the file-size limit then fails with EFBIG
+// instead of ending the process with SIGXFSZ, so that the temporary file
+// is removed.
 void installRemovalHandlers() {
   static bool installed = false;
   if (installed) return;
   installed = true;
+  std::signal(SIGXFSZ, SIG_IGN);
   for (int s : endingSignals) {
     struct sigaction previous {};
     sigaction(s, nullptr, &previous);
