@@ -67,7 +67,8 @@ void BM_DrawResultsFile(benchmark::State& state) {
       state.SkipWithError(failure.message.c_str());
       return;
     }
-    const std::string svg = plot::drawPicture("bench.rez", collector.ranges(), ending);
+    collector.finish();
+    const std::string svg = plot::drawPicture("bench.rez", collector, ending);
     svgBytes = svg.size();
     benchmark::DoNotOptimize(svg.data());
   }

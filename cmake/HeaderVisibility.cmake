@@ -5,7 +5,8 @@
 #    the layer's inner parts link ulpx_textio_internal_access instead;
 #  - a source of plot/ that includes a header of textio/ or explore/, which
 #    the picture program does not link (layout/, the results file's layout,
-#    is its to include);
+#    is its to include), other than the one platform header of its output
+#    (textio/platform/output_replace.h), whose small library it links alone;
 #  - a header of layout/ that includes anything but standard headers;
 #  - a CMakeLists.txt of explore/ or plot/ that links
 #    ulpx_textio_internal_access or the tests' ulpx_textio_testing;
@@ -62,11 +63,15 @@ foreach(source IN LISTS outside_sources)
 endforeach()
 
 # The picture program links none of the program's libraries: it reads
-# results files on its own.
+# results files on its own, and reaches the operating system through the
+# platform's output room alone.
 file(GLOB_RECURSE plot_sources ${ROOT}/plot/*.h ${ROOT}/plot/*.cpp)
 foreach(source IN LISTS plot_sources)
   file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<](textio|explore)/")
   foreach(line IN LISTS lines)
+    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"textio/platform/output_replace\.h\"")
+      continue()
+    endif()
     list(APPEND faults "${source}: ${line}")
   endforeach()
 endforeach()

@@ -1,12 +1,11 @@
 // The usage text, the version line and the usage error, answered before
-// any I/O unit exists.
+// any I/O unit exists, through the platform's standard streams.
 #include "explore/command_line.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "textio/messages.h"
+#include "textio/platform/platform.h"
 
 #ifndef ULPX_VERSION
 #error "ULPX_VERSION is set by the build from the project's version"
@@ -21,21 +20,34 @@ constexpr int writeFailedStatus = textio::message::writeError;
 // A command line that is not understood, as GNU programs answer it.
 constexpr int usageErrorStatus = 2;
 
+namespace platform = textio::platform;
+
 int writeToStandardOutput(const char* text) noexcept {
-  errno = 0;
-  if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
-    const int error = errno;
-    std::fprintf(stderr, "ulpexplore: cannot write to standard output: %s\n",
-                 error != 0 ? std::strerror(error) : "write failed");
-    return writeFailedStatus;
-  }
-  return 0;
+  const platform::ErrorCode error =
+      platform::writeStream(platform::standardStream(platform::StandardStream::output), text, std::strlen(text));
+  if (error == 0) return 0;
+  const char* why = platform::errorText(error);
+  const platform::Bytes pieces[] = {{"ulpexplore: cannot write to standard output: ", 45},
+                                    {why != nullptr ? why : "write failed", std::strlen(why != nullptr ? why : "write failed")},
+                                    {"\n", 1}};
+  platform::writePieces(platform::standardStream(platform::StandardStream::error), pieces, 3);
+  return writeFailedStatus;
 }
 
-// One usage line and where to look further.
-constexpr const char* usageErrorText =
-    "Usage: ulpexplore [-h | --help | -V | --version]\n"
-    "Try 'ulpexplore --help'.\n";
+// The one usage line, after the line that names what is wrong.
+constexpr const char* usageLine = "Usage: ulpexplore [-h | --help | -V | --version]\n";
+
+// "ulpexplore: <what> '<argument>'" and the usage line.
+int usageError(const char* what, const char* argument) noexcept {
+  const platform::Bytes pieces[] = {{"ulpexplore: ", 12},
+                                    {what, std::strlen(what)},
+                                    {" '", 2},
+                                    {argument, std::strlen(argument)},
+                                    {"'\n", 2},
+                                    {usageLine, std::strlen(usageLine)}};
+  platform::writePieces(platform::standardStream(platform::StandardStream::error), pieces, 6);
+  return usageErrorStatus;
+}
 
 bool isOneOf(const char* argument, const char* shortForm, const char* longForm) noexcept {
   return std::strcmp(argument, shortForm) == 0 || std::strcmp(argument, longForm) == 0;
@@ -67,7 +79,11 @@ const char* usageText() noexcept {
          "\n"
          "The program takes no other arguments, reads no environment variables and\n"
          "has no configuration file.\n"
+#ifdef _WIN32
+         "See the manual page in ulpexplore.txt, beside ulpexplore.exe.\n";
+#else
          "See ulpexplore(1): man ulpexplore\n";
+#endif
 }
 
 const char* versionText() noexcept { return "ulpexplore " ULPX_VERSION "\n"; }
@@ -75,14 +91,24 @@ const char* versionText() noexcept { return "ulpexplore " ULPX_VERSION "\n"; }
 }  // namespace
 
 int answerCommandLine(int argc, const char* const* argv) noexcept {
-  if (argc < 2 || argv[1] == nullptr) return -1;
-  const bool alone = argc == 2;
-  if (alone && isOneOf(argv[1], "-h", "--help")) return writeToStandardOutput(usageText());
-  if (alone && isOneOf(argv[1], "-V", "--version")) return writeToStandardOutput(versionText());
-  // Nothing else is understood: the error stream says how to ask for help,
-  // whether or not it can be written.
-  std::fputs(usageErrorText, stderr);
-  return usageErrorStatus;
+  // In order, as ulpexplore-plot reads its own: the first answer or fault
+  // decides; -- ends the options, and no operand is taken.
+  bool optionsEnded = false;
+  for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
+    const char* argument = argv[i];
+    const bool isOption = !optionsEnded && argument[0] == '-' && argument[1] != '\0';
+    if (!isOption) return usageError("unexpected argument", argument);
+    if (std::strcmp(argument, "--") == 0) {
+      optionsEnded = true;
+    } else if (isOneOf(argument, "-h", "--help")) {
+      return writeToStandardOutput(usageText());
+    } else if (isOneOf(argument, "-V", "--version")) {
+      return writeToStandardOutput(versionText());
+    } else {
+      return usageError("unknown option", argument);
+    }
+  }
+  return -1;
 }
 
 }  // namespace explore

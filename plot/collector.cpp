@@ -1,22 +1,11 @@
-// Gathering a results file into ranges of bounded size: a range's columns
-// are joined in pairs whenever they would exceed their limit, so memory
-// stays flat however many values a range holds.
+// Gathering a results file into ranges of bounded size: columns are joined
+// in pairs whenever a range or the whole picture would pass its limit, and
+// the values' own lines are kept while the picture has room for them.
 #include "plot/collector.h"
 
 #include <algorithm>
 
 namespace plot {
-
-void VerdictCounts::add(const Verdict (&verdicts)[probeCount]) {
-  ++values;
-  for (int p = 0; p < probeCount; ++p) ++byProbe[p][static_cast<int>(verdicts[p])];
-}
-
-void VerdictCounts::add(const VerdictCounts& other) {
-  values += other.values;
-  for (int p = 0; p < probeCount; ++p)
-    for (int v = 0; v < verdictKinds; ++v) byProbe[p][v] += other.byProbe[p][v];
-}
 
 // ULP(x) = 2^(exponent(x) - 24) whenever it is not zero, so the exponent
 // column gives its log2 exactly; the ULP column's 7 digits could not.
@@ -51,40 +40,7 @@ std::string_view RangeRecord::linesOfValue(std::size_t i) const {
   return std::string_view(valueLines).substr(begin, valueLineEnds[i] - begin);
 }
 
-void Collector::rangeStarted(std::int64_t line) {
-  RangeRecord range;
-  range.startLine = line;
-  range.drawn = ranges_.size() < maxDrawnRanges;
-  ranges_.push_back(std::move(range));
-}
-
-void Collector::valueRead(const ValueBlock& block) {
-  RangeRecord& range = ranges_.back();
-  if (range.counts.values == 0) range.firstX = block.xText;
-  range.lastX = block.xText;
-  const std::uint64_t index = range.counts.values;
-  range.counts.add(block.verdicts);
-  if (!range.drawn) return;
-
-  if (index % range.valuesPerColumn != 0) {
-    range.columns.back().append(Column::of(block));
-    return;
-  }
-  if (range.columns.size() == maxColumns) joinColumnPairs(range);
-  if (index % range.valuesPerColumn != 0) {
-    range.columns.back().append(Column::of(block));
-  } else {
-    range.columns.push_back(Column::of(block));
-  }
-  if (range.hasValueLines()) {
-    range.valueLines += block.lines;
-    range.valueLineEnds.push_back(static_cast<std::uint32_t>(range.valueLines.size()));
-  }
-}
-
-// Halves the number of columns: from here on each holds twice as many
-// values, and the values' own lines are no longer kept.
-void Collector::joinColumnPairs(RangeRecord& range) {
+void joinColumnPairs(RangeRecord& range) {
   std::vector<Column>& columns = range.columns;
   std::size_t kept = 0;
   for (std::size_t i = 0; i < columns.size(); i += 2) {
@@ -93,9 +49,82 @@ void Collector::joinColumnPairs(RangeRecord& range) {
     columns[kept++] = std::move(joined);
   }
   columns.resize(kept);
+  columns.shrink_to_fit();
   range.valuesPerColumn *= 2;
-  std::string().swap(range.valueLines);
-  std::vector<std::uint32_t>().swap(range.valueLineEnds);
+}
+
+void Collector::endRange() {
+  if (!inRange_) return;
+  inRange_ = false;
+  if (onRangeEnded_) onRangeEnded_(rangeCount_, currentDrawn_ ? ranges_.back() : counted_);
+}
+
+void Collector::finish() { endRange(); }
+
+void Collector::rangeStarted(std::int64_t line) {
+  endRange();
+  inRange_ = true;
+  ++rangeCount_;
+  currentDrawn_ = ranges_.size() < maxDrawnRanges;
+  if (currentDrawn_) {
+    ranges_.emplace_back();
+  } else {
+    counted_ = RangeRecord{};
+    counted_.drawn = false;
+  }
+  current().startLine = line;
+}
+
+void Collector::valueRead(const ValueBlock& block) {
+  RangeRecord& range = current();
+  if (range.counts.values == 0) range.firstX = block.xText;
+  range.lastX = block.xText;
+  ++valueCount_;
+  if (range.drawn) addColumn(range, block);
+  range.counts.add(block.verdicts);
+}
+
+// The value joins the last column, or starts a new one when that is full.
+void Collector::addColumn(RangeRecord& range, const ValueBlock& block) {
+  keepLines(range, block);
+  if (range.counts.values % range.valuesPerColumn != 0) {
+    range.columns.back().append(Column::of(block));
+    return;
+  }
+  makeRoomForAColumn(range);
+  if (range.counts.values % range.valuesPerColumn != 0) {
+    range.columns.back().append(Column::of(block));
+  } else {
+    range.columns.push_back(Column::of(block));
+    ++columnsKept_;
+  }
+}
+
+// Joins pairs in this range when it has its most, and in the range with
+// the most columns when all ranges together have theirs.
+void Collector::makeRoomForAColumn(RangeRecord& range) {
+  auto join = [&](RangeRecord& r) {
+    const std::size_t before = r.columns.size();
+    joinColumnPairs(r);
+    columnsKept_ -= before - r.columns.size();
+  };
+  if (range.columns.size() == maxColumns) join(range);
+  while (columnsKept_ >= columnPool) {
+    auto widest = std::max_element(ranges_.begin(), ranges_.end(), [](const RangeRecord& a, const RangeRecord& b) {
+      return a.columns.size() < b.columns.size();
+    });
+    join(*widest);
+  }
+}
+
+// The value's lines, while every value before it in the range has its
+// own and the picture has room.
+void Collector::keepLines(RangeRecord& range, const ValueBlock& block) {
+  if (valuesWithLines_ >= valueLinePool || range.valueLineEnds.size() != range.counts.values) return;
+  range.valueLines += block.lines;
+  range.valueLineEnds.push_back(static_cast<std::uint32_t>(range.valueLines.size()));
+  range.valueLineNumbers.push_back(block.line);
+  ++valuesWithLines_;
 }
 
 }  // namespace plot

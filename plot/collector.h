@@ -1,26 +1,18 @@
 // What a picture needs of a results file, gathered while the file streams
-// by: per range its counts, a bounded number of columns, and while the range
-// is small each value's own lines.
+// by: the count of every range, and for the ranges drawn a bounded number
+// of columns and the lines of as many values as the picture keeps.  Memory
+// is bounded by the picture, not by the file.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "plot/results_reader.h"
+#include "plot/verdict_counts.h"
 
 namespace plot {
-
-// How often each probe got each verdict.
-struct VerdictCounts {
-  std::uint64_t values = 0;
-  std::array<std::array<std::uint64_t, verdictKinds>, probeCount> byProbe{};
-
-  void add(const Verdict (&verdicts)[probeCount]);
-  void add(const VerdictCounts& other);
-  std::uint64_t of(int probe, Verdict v) const { return byProbe[probe][static_cast<int>(v)]; }
-};
 
 // The ULP level of a value as drawn: log2 of its ULP, or `zeroUlpLevel`
 // for a ULP printed as zero.
@@ -46,34 +38,67 @@ struct RangeRecord {
   VerdictCounts counts;
   std::string firstX, lastX;
   // Consecutive columns of `valuesPerColumn` values each (the last one may
-  // hold fewer); empty when the range is counted but not drawn.
+  // hold fewer); empty for a range that is counted but not drawn.
   std::vector<Column> columns;
   std::uint64_t valuesPerColumn = 1;
-  // While `valuesPerColumn` is 1: each value's lines, one after another.
+  // The lines of the range's first values, each value's after the one
+  // before: as many values as the picture had room for.
   std::string valueLines;
   std::vector<std::uint32_t> valueLineEnds;
+  std::vector<std::int64_t> valueLineNumbers;  // of each such value's value line
   bool drawn = true;
 
-  bool hasValueLines() const { return valuesPerColumn == 1 && drawn; }
+  std::size_t valuesWithLines() const { return valueLineEnds.size(); }
+  // Every value of the range has its lines.
+  bool hasValueLines() const { return drawn && valueLineEnds.size() == counts.values; }
   std::string_view linesOfValue(std::size_t i) const;
 };
 
-// Columns kept per range before neighbours are joined in pairs; a range up
-// to this many values keeps every value apart, with its own lines.
+// Columns kept per range before neighbours are joined in pairs.
 constexpr std::size_t maxColumns = 2048;
+// Columns kept in all the ranges together: when a new one would pass
+// this, the range with the most columns joins its pairs.
+constexpr std::size_t columnPool = 8192;
+// Values whose lines are kept, in all the ranges together: the first ones
+// read get them.
+constexpr std::size_t valueLinePool = 2048;
 // Ranges drawn; the ones after these are counted only.
 constexpr std::size_t maxDrawnRanges = 64;
 
 class Collector final : public ResultsSink {
  public:
+  // Told of each range, by its number from 1, once it is complete.
+  using RangeEnded = std::function<void(std::uint64_t number, const RangeRecord& range)>;
+  explicit Collector(RangeEnded onRangeEnded = {}) : onRangeEnded_(std::move(onRangeEnded)) {}
+
   void rangeStarted(std::int64_t line) override;
   void valueRead(const ValueBlock& block) override;
+  // The file has ended: its last range is complete.
+  void finish();
 
+  // The ranges drawn: the first `maxDrawnRanges` of the file.
   const std::vector<RangeRecord>& ranges() const { return ranges_; }
+  std::uint64_t rangeCount() const { return rangeCount_; }
+  std::uint64_t valueCount() const { return valueCount_; }
 
  private:
-  void joinColumnPairs(RangeRecord& range);
+  RangeRecord& current() { return currentDrawn_ ? ranges_.back() : counted_; }
+  void endRange();
+  void addColumn(RangeRecord& range, const ValueBlock& block);
+  void makeRoomForAColumn(RangeRecord& range);
+  void keepLines(RangeRecord& range, const ValueBlock& block);
+
+  RangeEnded onRangeEnded_;
   std::vector<RangeRecord> ranges_;
+  RangeRecord counted_;  // the range being read, when it is not drawn
+  bool currentDrawn_ = false;
+  bool inRange_ = false;
+  std::uint64_t rangeCount_ = 0, valueCount_ = 0;
+  std::size_t columnsKept_ = 0, valuesWithLines_ = 0;
 };
+
+// Halves the number of columns of `range`: from then on each holds twice
+// as many values.
+void joinColumnPairs(RangeRecord& range);
 
 }  // namespace plot

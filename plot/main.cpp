@@ -1,6 +1,7 @@
 // ulpexplore-plot: draws a results file of ulpexplore as one SVG picture,
 // or sums it up as text.
 #include <cstdio>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -21,75 +22,146 @@ constexpr int statusBadInput = 1;
 constexpr int statusBadCommandLine = 2;
 constexpr int statusNotWritten = 3;
 
-constexpr const char* usageText =
-    "Usage: ulpexplore-plot FILE.rez [-o OUT.svg] [--summary]\n"
-    "       ulpexplore-plot --help | --version\n"
+constexpr const char* usageLine =
+    "Usage: ulpexplore-plot [-o OUT.svg] [--summary] FILE.rez | -\n";
+
+#ifdef _WIN32
+#define ULPX_MANUAL_POINTER "See the manual page in ulpexplore-plot.txt, beside ulpexplore-plot.exe.\n"
+#else
+#define ULPX_MANUAL_POINTER "See ulpexplore-plot(1): man ulpexplore-plot\n"
+#endif
+
+constexpr const char* helpText =
+    "Usage: ulpexplore-plot [-o OUT.svg] [--summary] FILE.rez | -\n"
+    "       ulpexplore-plot -h | --help | -V | --version\n"
     "\n"
     "Draws a results file of ulpexplore as one SVG picture: a panel per range,\n"
     "with the staircase of ULP(x) on a log2 axis above one row each for\n"
     "x1 = x + ULP, x2 = x + ULP/2 and x3 = x + ULP/4, every value coloured by\n"
     "its verdict (greater, equal, less, not written).  Values too many to\n"
     "draw apart are drawn in columns that show each verdict's share.\n"
+    "FILE.rez is - for standard input; -- ends the options.\n"
     "\n"
-    "  -o OUT.svg   write the picture to OUT.svg (whole, or not at all)\n"
-    "               instead of to standard output\n"
-    "  --summary    print per range the count of values and of each probe's\n"
-    "               verdicts; the picture is then written only with -o\n"
+    "  -o OUT.svg     write the picture to OUT.svg instead of to standard\n"
+    "                 output: a file is replaced whole or not at all and keeps\n"
+    "                 its permissions, a device or FIFO is written into\n"
+    "  --summary      print per range the count of values and of each probe's\n"
+    "                 verdicts; the picture is then written only with -o\n"
+    "  -h, --help     print this text\n"
+    "  -V, --version  print the version\n"
     "\n"
-    "A file that ends early is drawn up to its last whole value block, with a\n"
-    "note in the picture and a warning naming the line.\n"
+    "The picture stays under 2 MB and the program under 32 MiB of memory for\n"
+    "any file: the first 64 ranges are drawn, the others counted.  A file that\n"
+    "ends early is drawn up to its last whole value block, with a note in the\n"
+    "picture and a warning naming the line.\n"
     "\n"
     "Exit status: 0 drawn (also when the file ends early); 1 not a results\n"
-    "file, or unreadable; 2 bad command line; 3 the picture cannot be written.\n"
-    "See ulpexplore-plot(1): man ulpexplore-plot\n";
+    "file, unreadable, or out of memory; 2 bad command line, or OUT is the\n"
+    "results file; 3 the picture cannot be written.\n" ULPX_MANUAL_POINTER;
+
+// Draws the document of one output mode: the SVG picture, or another
+// mode's page from the same gathered file.
+using Drawing = std::string (*)(std::string_view fileName, const plot::Collector& collector,
+                                const plot::FileEnding& ending);
 
 struct Options {
-  std::string input;
+  std::string input;  // "-": standard input
   std::string output;  // empty: standard output
   bool summary = false;
+  Drawing draw = plot::drawPicture;
+  bool answered = false;  // --help or --version was answered
+  int answerStatus = statusDrawn;
 };
 
-void complain(const std::string& text) { std::fprintf(stderr, "ulpexplore-plot: %s\n", text.c_str()); }
+void complain(const std::string& text) { plot::writeErrorLine("ulpexplore-plot: " + text); }
+
+// The program's answer to --help or --version.
+void answer(Options& options, const char* text) {
+  options.answered = true;
+  const std::string problem = plot::writeStandardOutput(text);
+  if (problem.empty()) return;
+  complain(problem);
+  options.answerStatus = statusNotWritten;
+}
+
+// What an option does; `value` is its argument when it takes one.  Returns
+// an empty text, or what is wrong with the command line.
+using OptionAction = std::string (*)(Options& options, const std::string& value);
+
+struct OptionRule {
+  const char* shortForm;  // "" when there is none
+  const char* longForm;   // "" when there is none
+  bool takesValue;
+  OptionAction action;
+};
+
+// Every option of the program, one row each; an output mode is a row that
+// sets `draw`.
+constexpr OptionRule optionRules[] = {
+    {"-h", "--help", false, [](Options& o, const std::string&) { answer(o, helpText); return std::string(); }},
+    {"-V", "--version", false,
+     [](Options& o, const std::string&) { answer(o, "ulpexplore-plot " ULPX_VERSION "\n"); return std::string(); }},
+    {"-o", "", true,
+     [](Options& o, const std::string& value) {
+       if (value.empty()) return std::string("option '-o' needs a file name");
+       if (!o.output.empty()) return std::string("option '-o' given twice");
+       o.output = value;
+       return std::string();
+     }},
+    {"", "--summary", false, [](Options& o, const std::string&) { o.summary = true; return std::string(); }},
+};
+
+const OptionRule* ruleFor(std::string_view argument) {
+  for (const OptionRule& rule : optionRules)
+    if (argument == rule.shortForm || argument == rule.longForm) return &rule;
+  return nullptr;
+}
 
 int badCommandLine(const std::string& text) {
   complain(text);
-  std::fputs("Try 'ulpexplore-plot --help'.\n", stderr);
+  plot::writeErrorLine(std::string_view(usageLine).substr(0, std::string_view(usageLine).size() - 1));
   return statusBadCommandLine;
 }
 
-int answer(const char* text) {
-  const std::string problem = plot::writeStandardOutput(text);
-  if (problem.empty()) return statusDrawn;
-  complain(problem);
-  return statusNotWritten;
+// Takes the input file's name (not an option).
+std::string takeOperand(Options& options, const std::string& argument) {
+  if (!options.input.empty()) return "unexpected argument '" + argument + "': one results file at a time";
+  if (argument.empty()) return "an empty file name";
+  options.input = argument;
+  return {};
 }
 
 // Returns -1 when the options are usable, else the exit status.
 int parseOptions(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help") return answer(usageText);
-    if (arg == "--version") return answer("ulpexplore-plot " ULPX_VERSION "\n");
-    if (arg == "--summary") {
-      options.summary = true;
-    } else if (arg == "-o") {
-      if (i + 1 == argc) return badCommandLine("-o needs a file name");
-      options.output = argv[++i];
-      if (options.output.empty()) return badCommandLine("-o needs a file name");
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return badCommandLine("unknown option " + std::string(arg));
-    } else if (!options.input.empty()) {
-      return badCommandLine("one results file at a time");
+  bool optionsEnded = false;
+  for (int i = 1; i < argc && !options.answered; ++i) {
+    const std::string argument = argv[i];
+    std::string problem;
+    if (optionsEnded || argument == "-" || argument.empty() || argument[0] != '-') {
+      problem = takeOperand(options, argument);
+    } else if (argument == "--") {
+      optionsEnded = true;
+    } else if (const OptionRule* rule = ruleFor(argument); rule == nullptr) {
+      problem = "unknown option '" + argument + "'";
+    } else if (rule->takesValue && i + 1 == argc) {
+      problem = "option '" + argument + "' needs a file name";
     } else {
-      options.input = arg;
+      problem = rule->action(options, rule->takesValue ? argv[++i] : "");
     }
+    if (!problem.empty()) return badCommandLine(problem);
   }
+  if (options.answered) return options.answerStatus;
   if (options.input.empty()) return badCommandLine("no results file given");
   return -1;
 }
 
 std::string place(const std::string& file, std::int64_t line) {
   return line > 0 ? file + ":" + std::to_string(line) : file;
+}
+
+// The input as messages name it.
+std::string inputName(const Options& options) {
+  return options.input == "-" ? "(standard input)" : options.input;
 }
 
 void warnIfCut(const std::string& file, const plot::FileEnding& ending) {
@@ -103,29 +175,66 @@ void warnIfCut(const std::string& file, const plot::FileEnding& ending) {
   complain(text);
 }
 
-int run(const Options& options) {
-  plot::Collector collector;
-  plot::FileEnding ending;
-  plot::ReadFailure failure;
-  if (!plot::readResultsFile(options.input, collector, ending, failure)) {
-    complain(failure.line > 0 ? place(options.input, failure.line) + ": " + failure.message
-                              : failure.message);
-    return statusBadInput;
-  }
-  warnIfCut(options.input, ending);
+// The summary, written range by range as the file is read, in pieces of
+// about this size.
+constexpr std::size_t summaryPiece = 1 << 16;
 
-  if (options.summary) {
-    if (const std::string problem = plot::writeStandardOutput(plot::summaryText(collector.ranges()));
-        !problem.empty()) {
-      complain(problem);
+class SummaryOutput {
+ public:
+  void add(std::uint64_t number, const plot::RangeRecord& range) {
+    plot::appendRangeSummary(pending_, number, range);
+    if (pending_.size() >= summaryPiece) flush();
+  }
+  // An empty text, or why the summary could not be written.
+  std::string flush() {
+    if (problem_.empty() && !pending_.empty()) problem_ = plot::writeStandardOutput(pending_);
+    pending_.clear();
+    return problem_;
+  }
+
+ private:
+  std::string pending_, problem_;
+};
+
+bool readInput(const Options& options, plot::Collector& collector, plot::FileEnding& ending,
+               plot::ReadFailure& failure) {
+  if (options.input != "-") return plot::readResultsFile(options.input, collector, ending, failure);
+  plot::prepareStandardInput();
+  return plot::readResults(stdin, collector, ending, failure);
+}
+
+int run(const Options& options) {
+  if (!options.output.empty()) {
+    const plot::OutputCheck check = plot::checkOutput(options.output, options.input);
+    if (check.verdict == plot::OutputCheck::isTheInput) return badCommandLine(check.message);
+    if (check.verdict != plot::OutputCheck::usable) {
+      complain(check.message);
       return statusNotWritten;
     }
-    if (options.output.empty()) return statusDrawn;
   }
-  const std::string picture = plot::drawPicture(options.input, collector.ranges(), ending);
-  const std::string problem = options.output.empty()
-                                  ? plot::writeStandardOutput(picture)
-                                  : plot::replaceFile(options.output, picture);
+  SummaryOutput summary;
+  plot::Collector collector([&](std::uint64_t number, const plot::RangeRecord& range) {
+    if (options.summary) summary.add(number, range);
+  });
+  plot::FileEnding ending;
+  plot::ReadFailure failure;
+  const std::string name = inputName(options);
+  if (!readInput(options, collector, ending, failure)) {
+    summary.flush();
+    complain(failure.line > 0 ? place(name, failure.line) + ": " + failure.message : failure.message);
+    return statusBadInput;
+  }
+  collector.finish();
+  warnIfCut(name, ending);
+  if (const std::string problem = summary.flush(); !problem.empty()) {
+    complain(problem);
+    return statusNotWritten;
+  }
+  if (options.summary && options.output.empty()) return statusDrawn;
+
+  const std::string picture = options.draw(name, collector, ending);
+  const std::string problem = options.output.empty() ? plot::writeStandardOutput(picture)
+                                                     : plot::writeOutputFile(options.output, picture);
   if (!problem.empty()) {
     complain(problem);
     return statusNotWritten;
@@ -136,7 +245,13 @@ int run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options;
-  if (const int status = parseOptions(argc, argv, options); status >= 0) return status;
-  return run(options);
+  try {
+    Options options;
+    if (const int status = parseOptions(argc, argv, options); status >= 0) return status;
+    return run(options);
+  } catch (const std::bad_alloc&) {
+    // Nothing is left to undo: a temporary file is removed where it failed.
+    plot::writeErrorLine("ulpexplore-plot: out of memory");
+    return statusBadInput;
+  }
 }

@@ -1,67 +1,84 @@
-// Whole-or-nothing output: a temporary file in the target's own folder
-// (so that the rename stays within one file system), opened exclusively so
-// that no existing file is ever written through.
+// The picture's output: the rules for what -o may replace, on top of the
+// platform's whole replacement and device write.
 #include "plot/output_file.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include "textio/platform/output_replace.h"
 
 namespace plot {
 
+namespace os = textio::platform::output;
+
 namespace {
 
-constexpr int temporaryNameAttempts = 100;
+std::string failure(const std::string& doing, const std::string& output, os::ErrorCode error) {
+  return doing + " " + output + ": " + os::errorText(error);
+}
 
-std::string errorText(int error) { return std::strerror(error != 0 ? error : EIO); }
-
-// Writes and closes; false with errno's text in `problem` on any failure.
-bool writeAndClose(std::FILE* file, std::string_view content, std::string& problem) {
-  errno = 0;
-  const bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size() &&
-                       std::fflush(file) == 0;
-  const int writeError = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (written && closed) return true;
-  problem = errorText(written ? errno : writeError);
-  return false;
+const char* doingOf(os::ReplaceStep step) {
+  switch (step) {
+    case os::ReplaceStep::create:
+    case os::ReplaceStep::write: return "cannot write";
+    case os::ReplaceStep::rename: break;
+  }
+  return "cannot replace";
 }
 
 }  // namespace
 
-std::string replaceFile(const std::string& path, std::string_view content) {
-  std::string temporary;
-  std::FILE* file = nullptr;
-  int openError = 0;
-  for (int attempt = 0; attempt < temporaryNameAttempts && file == nullptr; ++attempt) {
-    temporary = path + ".tmp" + std::to_string(attempt);
-    errno = 0;
-    // "x": fail when the name exists, rather than write through it.
-    file = std::fopen(temporary.c_str(), "wbx");
-    openError = errno;
-    if (file == nullptr && openError != EEXIST) break;
+OutputCheck checkOutput(const std::string& output, const std::string& input) {
+  OutputCheck check;
+  os::OutputTarget target;
+  if (const os::ErrorCode error = os::inspectTarget(output, target); error != 0) {
+    check.verdict = OutputCheck::unusable;
+    check.message = failure("cannot write", output, error);
+    return check;
   }
-  if (file == nullptr) return "cannot create " + temporary + ": " + errorText(openError);
-  std::string problem;
-  if (!writeAndClose(file, content, problem)) {
-    std::remove(temporary.c_str());
-    return "cannot write " + temporary + ": " + problem;
+  if (target.kind == os::TargetKind::directory) {
+    check.verdict = OutputCheck::isADirectory;
+    check.message = "cannot write " + output + ": it is a directory";
+    return check;
   }
-  errno = 0;
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    std::remove(temporary.c_str());
-    return "cannot rename " + temporary + " to " + path + ": " + errorText(error);
+  if (target.kind == os::TargetKind::missing) return check;
+  os::FileIdentity in;
+  const os::ErrorCode error = input == "-" ? os::identifyStandardInput(in) : os::identifyFile(input, in);
+  // A device such as a terminal may be both standard input and the output.
+  if (error == 0 && target.kind == os::TargetKind::regularFile && in.sameFileAs(target.identity)) {
+    check.verdict = OutputCheck::isTheInput;
+    check.message = "-o " + output + " is the results file itself; it would be replaced";
   }
+  return check;
+}
+
+std::string writeOutputFile(const std::string& output, std::string_view content) {
+  os::OutputTarget target;
+  if (const os::ErrorCode error = os::inspectTarget(output, target); error != 0)
+    return failure("cannot write", output, error);
+  switch (target.kind) {
+    case os::TargetKind::directory: return "cannot write " + output + ": it is a directory";
+    case os::TargetKind::other:
+      if (const os::ErrorCode error = os::writeInto(target, content); error != 0)
+        return failure("cannot write", output, error);
+      return {};
+    case os::TargetKind::missing:
+    case os::TargetKind::regularFile: break;
+  }
+  os::ReplaceStep step{};
+  if (const os::ErrorCode error = os::replaceWhole(target, content, step); error != 0)
+    return failure(doingOf(step), output, error);
   return {};
 }
 
 std::string writeStandardOutput(std::string_view content) {
-  errno = 0;
-  if (std::fwrite(content.data(), 1, content.size(), stdout) == content.size() &&
-      std::fflush(stdout) == 0)
-    return {};
-  return "cannot write to standard output: " + errorText(errno);
+  if (const os::ErrorCode error = os::writeStandardOutput(content); error != 0)
+    return "cannot write to standard output: " + os::errorText(error);
+  return {};
 }
+
+void writeErrorLine(std::string_view line) {
+  // Two writes, no allocation: this also tells of memory running out.
+  if (os::writeStandardError(line) == 0) os::writeStandardError("\n");
+}
+
+void prepareStandardInput() { os::readStandardInputAsBytes(); }
 
 }  // namespace plot

@@ -1,4 +1,5 @@
-// Writing the picture whole or not at all.
+// Where the picture goes: standard output, or the file named by -o, which
+// only the picture's own file is replaced in.
 #pragma once
 
 #include <string>
@@ -6,12 +7,31 @@
 
 namespace plot {
 
-// Writes `content` to a new file beside `path` and renames it into place,
-// so that `path` holds either its old content or all of `content`.
-// Returns an empty text on success, else what went wrong.
-std::string replaceFile(const std::string& path, std::string_view content);
+// What the output name allows, found before the input is read.
+struct OutputCheck {
+  enum Verdict { usable, isTheInput, isADirectory, unusable } verdict = usable;
+  std::string message;  // for any verdict but usable, naming OUT as typed
+};
+
+// Checks `output` against the input (`input` "-" for standard input):
+// the same file, by device and inode, is refused, and so is a directory.
+OutputCheck checkOutput(const std::string& output, const std::string& input);
+
+// Puts `content` where `output` says.  A regular or missing file is
+// replaced whole or not at all (through a temporary file beside it, which
+// never stays behind) and keeps the old file's permission bits; a device,
+// FIFO or terminal is written into as it is; a symbolic link is followed
+// and stays a link.  Returns an empty text on success, else what went
+// wrong, naming `output` as typed.
+std::string writeOutputFile(const std::string& output, std::string_view content);
 
 // Writes `content` to standard output; an empty text on success.
 std::string writeStandardOutput(std::string_view content);
+
+// Writes a line to the error stream (nothing is done when it fails).
+void writeErrorLine(std::string_view line);
+
+// Standard input for the reader, read as bytes.
+void prepareStandardInput();
 
 }  // namespace plot

@@ -1,7 +1,9 @@
 // The picture of a results file: one self-contained SVG document, a panel
-// per range with the ULP staircase above the three probe rows.
+// per drawn range with the ULP staircase above the three probe rows, never
+// larger than `pictureByteBudget`.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,16 +13,12 @@
 
 namespace plot {
 
-// The document for the ranges read from the file named `fileName`.
-std::string drawPicture(std::string_view fileName, const std::vector<RangeRecord>& ranges,
-                        const FileEnding& ending);
+// The most bytes a picture takes, whatever the file: the panels share it,
+// each drawn as finely as its share allows.
+constexpr std::size_t pictureByteBudget = 1900000;
 
-// The verdict words as the picture and the summary write them.
-const char* verdictWord(Verdict v);
-
-// The counts line of one probe, as the legend and the summary show it:
-// "3 greater, 3 equal, 0 less" (x3: "..., 3 not written").
-std::string countsText(const VerdictCounts& counts, int probe);
+// The document for what `collector` gathered of the file named `fileName`.
+std::string drawPicture(std::string_view fileName, const Collector& collector, const FileEnding& ending);
 
 // The notes on how the file ended, empty for a file with its closing line.
 std::vector<std::string> endingNotes(const FileEnding& ending);

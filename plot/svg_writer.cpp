@@ -1,4 +1,4 @@
-// Text pieces of the SVG writer.
+// The SVG writer: text pieces and elements.
 #include "plot/svg_writer.h"
 
 #include <charconv>
@@ -69,6 +69,88 @@ void appendCount(std::string& out, unsigned long long value) {
   char buffer[24];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   out.append(buffer, result.ptr);
+}
+
+std::string numberText(unsigned long long n) {
+  std::string s;
+  appendCount(s, n);
+  return s;
+}
+
+void Svg::attribute(const char* name, double value) {
+  out += ' ';
+  out += name;
+  out += "=\"";
+  appendNumber(out, value);
+  out += '"';
+}
+
+void Svg::attribute(const char* name, std::string_view value) {
+  out += ' ';
+  out += name;
+  out += "=\"";
+  appendEscaped(out, value);
+  out += '"';
+}
+
+void Svg::openRect(double x, double y, double w, double h, const char* cls) {
+  out += "<rect";
+  attribute("class", cls);
+  attribute("x", x);
+  attribute("y", y);
+  attribute("width", w);
+  attribute("height", h);
+}
+
+void Svg::rect(double x, double y, double w, double h, const char* cls) {
+  openRect(x, y, w, h, cls);
+  out += "/>\n";
+}
+
+void Svg::text(double x, double y, std::string_view content, const char* cls, const char* anchor) {
+  beginText(x, y, cls, anchor);
+  appendEscaped(out, content);
+  out += "</text>\n";
+}
+
+void Svg::line(double x1, double y1, double x2, double y2, const char* cls) {
+  std::string d = "M";
+  appendNumber(d, x1);
+  d += ',';
+  appendNumber(d, y1);
+  d += 'L';
+  appendNumber(d, x2);
+  d += ',';
+  appendNumber(d, y2);
+  path(d, cls);
+}
+
+void Svg::path(std::string_view d, const char* cls) {
+  out += "<path";
+  attribute("class", cls);
+  attribute("d", d);
+  out += "/>\n";
+}
+
+void Svg::powerOfTwo(double x, double y, int exponent) {
+  beginText(x, y, "", "end");
+  out += "2<tspan dy=\"-5\" font-size=\"8\">";
+  appendExponent(exponent);
+  out += "</tspan></text>\n";
+}
+
+void Svg::beginText(double x, double y, const char* cls, const char* anchor) {
+  out += "<text";
+  if (*cls != '\0') attribute("class", cls);
+  attribute("x", x);
+  attribute("y", y);
+  if (anchor[0] != 's') attribute("text-anchor", anchor);
+  out += '>';
+}
+
+void Svg::appendExponent(int e) {
+  if (e < 0) out += "\xE2\x88\x92";  // minus sign
+  appendCount(out, static_cast<unsigned long long>(e < 0 ? -static_cast<long long>(e) : e));
 }
 
 }  // namespace plot

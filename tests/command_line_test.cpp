@@ -66,34 +66,61 @@ TEST(CommandLine, AnswerThatCannotBeWrittenIsAFailure) {
   }
 }
 
-// Anything but no arguments or one of the four options is refused at once:
-// one usage line and the pointer to --help on the error stream, status 2,
-// nothing on standard output, no input read and no results file made.
-TEST(CommandLine, AnyOtherArgumentsAreAUsageError) {
-  const std::string usageError =
-      "Usage: ulpexplore [-h | --help | -V | --version]\n"
-      "Try 'ulpexplore --help'.\n";
-  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-           {"--bogus"}, {"-x"}, {"--HELP"}, {"-H"}, {"-v"}, {"-hV"}, {"--help=1"}, {"--"}, {""},
-           {"t"}, {"--verbose", "x.rez"}, {"run", "--help"}, {"--help", "extra"}, {"-V", "-V"}}) {
-    const std::string shown = arguments[0] + (arguments.size() > 1 ? " " + arguments[1] : "");
+// The arguments read in order, as ulpexplore-plot reads its own: the first
+// answer or fault decides.  A fault is one line naming the argument, then
+// the usage line, on the error stream, status 2, nothing on standard
+// output, no input read and no results file made.
+TEST(CommandLine, ArgumentsAreAnsweredOrRefusedInOrder) {
+  const std::string usage = "Usage: ulpexplore [-h | --help | -V | --version]\n";
+  const std::string version = "ulpexplore " ULPX_EXPECTED_VERSION "\n";
+  struct Row {
+    std::vector<std::string> arguments;
+    int status;
+    std::string outStart, err;
+  };
+  const Row rows[] = {
+      {{"--bogus"}, 2, "", "ulpexplore: unknown option '--bogus'\n" + usage},
+      {{"-x"}, 2, "", "ulpexplore: unknown option '-x'\n" + usage},
+      {{"--HELP"}, 2, "", "ulpexplore: unknown option '--HELP'\n" + usage},
+      {{"-H"}, 2, "", "ulpexplore: unknown option '-H'\n" + usage},
+      {{"-v"}, 2, "", "ulpexplore: unknown option '-v'\n" + usage},
+      {{"-hV"}, 2, "", "ulpexplore: unknown option '-hV'\n" + usage},
+      {{"--help=1"}, 2, "", "ulpexplore: unknown option '--help=1'\n" + usage},
+      {{""}, 2, "", "ulpexplore: unexpected argument ''\n" + usage},
+      {{"-"}, 2, "", "ulpexplore: unexpected argument '-'\n" + usage},
+      {{"t"}, 2, "", "ulpexplore: unexpected argument 't'\n" + usage},
+      {{"--verbose", "x.rez"}, 2, "", "ulpexplore: unknown option '--verbose'\n" + usage},
+      {{"run", "--help"}, 2, "", "ulpexplore: unexpected argument 'run'\n" + usage},
+      {{"--", "--help"}, 2, "", "ulpexplore: unexpected argument '--help'\n" + usage},
+      {{"--help", "extra"}, 0, "Usage: ulpexplore\n", ""},
+      {{"-V", "-V"}, 0, version, ""},
+      {{"-V", "--bogus"}, 0, version, ""},
+  };
+  for (const Row& row : rows) {
+    std::string shown;
+    for (const std::string& a : row.arguments) shown += "'" + a + "' ";
     testfiles::TempDir dir;
-    const RunResult o = run(dir.path(), arguments, "t\n1 2 1\nn\n");
-    EXPECT_EQ(status(o), 2) << shown;
-    EXPECT_EQ(o.err, usageError) << shown;
-    EXPECT_EQ(o.out, "") << shown;
+    const RunResult o = run(dir.path(), row.arguments, "t\n1 2 1\nn\n");
+    EXPECT_EQ(status(o), row.status) << shown;
+    EXPECT_EQ(o.err, row.err) << shown;
+    EXPECT_EQ(o.out.substr(0, row.outStart.size()), row.outStart) << shown;
+    if (row.outStart.empty()) {
+      EXPECT_EQ(o.out, "") << shown;
+    }
     EXPECT_FALSE(testfiles::fileExists(dir / "t.rez")) << shown;
   }
 }
 
-// Without arguments the dialogue runs as it always has.
+// Without arguments, or with only --, the dialogue runs as it always has.
 TEST(CommandLine, NoArgumentsRunTheDialogue) {
-  testfiles::TempDir dir;
-  const RunResult o = run(dir.path(), {}, "t\n1 0 1\n");
-  EXPECT_EQ(status(o), 0);
-  EXPECT_EQ(o.out, "Input file name (NO extension):  Input xStart, xEnd (0=stop), xStep: ");
-  EXPECT_EQ(o.err, "");
-  EXPECT_TRUE(testfiles::fileExists(dir / "t.rez"));
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, std::vector<std::string>{"--"}}) {
+    testfiles::TempDir dir;
+    const RunResult o = run(dir.path(), arguments, "t\n1 0 1\n");
+    EXPECT_EQ(status(o), 0) << arguments.size();
+    EXPECT_EQ(o.out, "Input file name (NO extension):  Input xStart, xEnd (0=stop), xStep: ");
+    EXPECT_EQ(o.err, "");
+    EXPECT_TRUE(testfiles::fileExists(dir / "t.rez"));
+  }
 }
 
 }  // namespace

@@ -35,6 +35,6 @@ Input file name (NO extension): test
  Another Range? (Y,y / char):n
 48816 of 1000000 values (4.8%), 24.4k values/s, 0:00:39 left
 Usage: ulpexplore [-h | --help | -V | --version]
-Try 'ulpexplore --help'.
+ulpexplore: unknown option '--bogus'
 LINES
 exit $status

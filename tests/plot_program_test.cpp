@@ -5,7 +5,10 @@
 // written whole or not at all.
 #include <unistd.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <fstream>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -16,6 +19,8 @@
 
 #include "tests/support/program_harness.h"
 #include "tests/support/results_facts.h"
+#include "tests/support/sanitizers.h"
+#include "tests/support/synthetic_results.h"
 
 namespace {
 
@@ -395,18 +400,18 @@ TEST(PlotProgram, RangesOfOneFileGetOnePanelEach) {
 }
 
 // Values too many to draw one by one are drawn in columns, each showing the
-// share of every verdict (here x2 half greater, half equal).  Up to 2048
-// values each value keeps its hover text; above, each column has one, and
-// the picture stays small.
+// share of every verdict (here x2 half greater, half equal).  The first
+// 2048 values of the picture keep their own hover texts, the rest have one
+// per column, and the picture stays small.
 TEST(PlotProgram, ManyValuesAreDrawnInShareColumns) {
   struct Row {
     const char* range;
-    bool hoverTextPerValue;
+    std::size_t valueHoverTexts;
     std::size_t largestSvg;
   };
   const Row rows[] = {
-      {"1 1.000244 1.2e-7", true, 800000},  // 2034 values
-      {"1 1.0006 1.2e-7", false, 300000},   // 5000 values
+      {"1 1.000244 1.2e-7", 2034, 800000},  // 2034 values
+      {"1 1.0006 1.2e-7", 2048, 1000000},   // 5000 values
   };
   for (const Row& row : rows) {
     TempDir dir;
@@ -419,14 +424,15 @@ TEST(PlotProgram, ManyValuesAreDrawnInShareColumns) {
     const std::string svg = testfiles::readFile(dir / "many.svg");
     EXPECT_LT(svg.size(), row.largestSvg) << row.range;
     const std::vector<Box> hovers = boxes(svg, "h");
-    if (row.hoverTextPerValue) {
-      ASSERT_EQ(hovers.size(), expected.values.size());
-      EXPECT_EQ(hovers.back().title.rfind("value " + std::to_string(hovers.size()) + " of ", 0), 0u)
-          << hovers.back().title;
+    ASSERT_GE(hovers.size(), row.valueHoverTexts);
+    const std::string& lastOwn = hovers[row.valueHoverTexts - 1].title;
+    EXPECT_EQ(lastOwn.rfind("value " + std::to_string(row.valueHoverTexts) + " of ", 0), 0u) << lastOwn;
+    if (hovers.size() > row.valueHoverTexts) {
+      EXPECT_LE(hovers.size() - row.valueHoverTexts, 620u);
+      const std::string& shared = hovers[row.valueHoverTexts].title;
+      EXPECT_EQ(shared.rfind("values " + std::to_string(row.valueHoverTexts + 1) + " to ", 0), 0u) << shared;
     } else {
-      ASSERT_GT(hovers.size(), 100u);
-      EXPECT_LE(hovers.size(), 620u);
-      EXPECT_EQ(hovers.front().title.rfind("values 1 to ", 0), 0u) << hovers.front().title;
+      EXPECT_EQ(hovers.size(), expected.values.size());
     }
     for (int p = 0; p < 3; ++p)
       EXPECT_EQ(legendText(svg, 1, p + 1), expectedCounts(expected, 0, p)) << row.range;
@@ -445,6 +451,85 @@ TEST(PlotProgram, ManyValuesAreDrawnInShareColumns) {
       EXPECT_TRUE(showsVerdict(image.at(x, x1.y + x1.height / 2), '>')) << row.range << " at " << x;
     }
   }
+}
+
+// ---- Bounded by the picture ----------------------------------------------
+
+// Writes a results file of `ranges` ranges of `values` values each.
+void writeShape(const std::string& path, long long ranges, long long values) {
+  std::ofstream out(path, std::ios::binary);
+  synthetic::generate(ranges, values, [&](const std::string& piece) { out << piece; });
+  ASSERT_TRUE(out.good()) << path;
+}
+
+// The memory the program takes and the size of its picture do not grow
+// with the file: a million ranges without values, many large ranges, one
+// range of many values (bench/plot_shapes.sh measures the full shapes).
+TEST(PlotProgram, MemoryAndPictureAreBoundedByThePicture) {
+  struct Row {
+    const char* what;
+    long long ranges, values;
+    std::vector<std::string> arguments;
+  };
+  const Row rows[] = {
+      {"a million empty ranges", 1000000, 0, {"shape.rez", "-o", "shape.svg"}},
+      {"a million empty ranges, summed up", 1000000, 0, {"--summary", "shape.rez"}},
+      {"64 ranges of 2048 values", 64, 2048, {"shape.rez", "-o", "shape.svg"}},
+      {"200 ranges of 500 values", 200, 500, {"shape.rez", "-o", "shape.svg"}},
+      {"one range of 200000 values", 1, 200000, {"shape.rez", "-o", "shape.svg"}},
+  };
+  for (const Row& row : rows) {
+    TempDir dir;
+    writeShape(dir / "shape.rez", row.ranges, row.values);
+    RunOptions options;
+    options.program = ULPX_PLOT_PROGRAM;
+    options.arguments = row.arguments;
+    options.timeoutSeconds = 60;
+    options.streamsThroughPipes = true;
+    const RunResult r = program::runProgram(dir.path(), "", options);
+    ASSERT_EQ(status(r), 0) << row.what << ": " << r.err;
+    if (!program::throughEmulator() && !ULPX_UNDER_ADDRESS_SANITIZER) {
+      EXPECT_LT(r.peakKilobytes, 32 * 1024) << row.what;
+    }
+    if (row.arguments.front() == "--summary") {
+      EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), row.ranges) << row.what;
+    } else {
+      const std::string svg = testfiles::readFile(dir / "shape.svg");
+      EXPECT_LT(svg.size(), 2000000u) << row.what;
+      EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n") << row.what;
+    }
+  }
+}
+
+// One value more does not change the picture's size by much: the values'
+// own hover texts stay where they were and the new value gets a column.
+TEST(PlotProgram, PictureSizeDoesNotJumpWithOneValueMore) {
+  std::size_t sizes[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    TempDir dir;
+    writeShape(dir / "shape.rez", 1, 2048 + i);
+    const RunResult r = runPlot(dir, {"shape.rez", "-o", "shape.svg"});
+    ASSERT_EQ(status(r), 0) << r.err;
+    sizes[i] = testfiles::readFile(dir / "shape.svg").size();
+  }
+  EXPECT_GT(static_cast<double>(sizes[1]), 0.9 * static_cast<double>(sizes[0])) << sizes[0] << " then " << sizes[1];
+  EXPECT_LT(static_cast<double>(sizes[1]), 1.1 * static_cast<double>(sizes[0])) << sizes[0] << " then " << sizes[1];
+}
+
+// Memory that runs out is a message and status 1, and nothing is written.
+TEST(PlotProgram, OutOfMemoryIsAMessage) {
+  if (program::throughEmulator()) GTEST_SKIP() << "the address-space limit would be the emulator's";
+  if (ULPX_UNDER_ADDRESS_SANITIZER) GTEST_SKIP() << "AddressSanitizer needs far more address space";
+  TempDir dir;
+  writeShape(dir / "shape.rez", 64, 2048);
+  RunOptions options;
+  options.program = ULPX_PLOT_PROGRAM;
+  options.arguments = {"shape.rez", "-o", "shape.svg"};
+  options.limits = {{RLIMIT_AS, 10ull << 20}};
+  const RunResult r = program::runProgram(dir.path(), "", options);
+  EXPECT_EQ(status(r), 1) << r.err << " signal " << r.signal;
+  EXPECT_EQ(r.err, "ulpexplore-plot: out of memory\n");
+  EXPECT_FALSE(testfiles::fileExists(dir / "shape.svg"));
 }
 
 // ---- Bad input ------------------------------------------------------------
@@ -549,7 +634,7 @@ TEST(PlotProgram, OutputIsReplacedWholeOrNotAtAll) {
 
   const RunResult missing = runPlot(dir, {"in.rez", "-o", "no/such/folder/out.svg"});
   EXPECT_EQ(status(missing), 3);
-  EXPECT_NE(missing.err.find("cannot create no/such/folder/out.svg.tmp0: No such file or directory"),
+  EXPECT_NE(missing.err.find("cannot write no/such/folder/out.svg: No such file or directory"),
             std::string::npos) << missing.err;
 
   if (access("/dev/full", W_OK) == 0) {
@@ -564,35 +649,61 @@ TEST(PlotProgram, OutputIsReplacedWholeOrNotAtAll) {
   EXPECT_EQ(filesIn(dir), (std::set<std::string>{"in.rez", "out.svg", "out.svg.tmp0"}));
 }
 
+// The command line, as ulpexplore's: -h/--help, -V/--version, - for
+// standard input, -- to end the options, and one line naming what is wrong
+// followed by the usage line, status 2.
 TEST(PlotProgram, CommandLine) {
   TempDir dir;
-  testfiles::writeFile(dir / "in.rez", program::golden("example1.rez"));
+  const std::string results = program::golden("example1.rez");
+  testfiles::writeFile(dir / "in.rez", results);
+  testfiles::writeFile(dir / "-o", results);
+  const std::string usage = "Usage: ulpexplore-plot [-o OUT.svg] [--summary] FILE.rez | -\n";
+  const std::string svgStart = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ";
+  const std::string summaryStart = "range 1: 3 values, 1.000000 to 2.000000, from line 10\n";
   struct Row {
     std::vector<std::string> arguments;
+    bool resultsOnStandardInput;
     int status;
-    std::string outStart, errStart;
+    std::string outStart, err;  // err: the whole error stream
   };
   const Row rows[] = {
-      {{"--version"}, 0, "ulpexplore-plot " ULPX_EXPECTED_VERSION "\n", ""},
-      {{"--help"}, 0, "Usage: ulpexplore-plot FILE.rez [-o OUT.svg] [--summary]\n", ""},
-      {{"in.rez", "--help"}, 0, "Usage: ulpexplore-plot", ""},
-      {{}, 2, "", "ulpexplore-plot: no results file given\nTry 'ulpexplore-plot --help'.\n"},
-      {{"in.rez", "-o"}, 2, "", "ulpexplore-plot: -o needs a file name\n"},
-      {{"in.rez", "--colour"}, 2, "", "ulpexplore-plot: unknown option --colour\n"},
-      {{"in.rez", "in.rez"}, 2, "", "ulpexplore-plot: one results file at a time\n"},
-      {{"missing.rez"}, 1, "", "ulpexplore-plot: cannot open missing.rez: No such file or directory\n"},
-      {{"."}, 1, "", "ulpexplore-plot: .:1: cannot be read: Is a directory\n"},
-      {{"in.rez"}, 0, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", ""},
+      {{"--version"}, false, 0, "ulpexplore-plot " ULPX_EXPECTED_VERSION "\n", ""},
+      {{"-V"}, false, 0, "ulpexplore-plot " ULPX_EXPECTED_VERSION "\n", ""},
+      {{"--help"}, false, 0, usage + "       ulpexplore-plot -h | --help | -V | --version\n", ""},
+      {{"-h"}, false, 0, usage, ""},
+      {{"in.rez", "--help"}, false, 0, usage, ""},
+      {{}, false, 2, "", "ulpexplore-plot: no results file given\n" + usage},
+      {{"in.rez", "-o"}, false, 2, "", "ulpexplore-plot: option '-o' needs a file name\n" + usage},
+      {{"in.rez", "-o", ""}, false, 2, "", "ulpexplore-plot: option '-o' needs a file name\n" + usage},
+      {{"in.rez", "--bogus"}, false, 2, "", "ulpexplore-plot: unknown option '--bogus'\n" + usage},
+      {{"-x", "in.rez"}, false, 2, "", "ulpexplore-plot: unknown option '-x'\n" + usage},
+      {{"--summary=1", "in.rez"}, false, 2, "", "ulpexplore-plot: unknown option '--summary=1'\n" + usage},
+      {{"in.rez", "in.rez"}, false, 2, "",
+       "ulpexplore-plot: unexpected argument 'in.rez': one results file at a time\n" + usage},
+      {{"in.rez", "-"}, false, 2, "", "ulpexplore-plot: unexpected argument '-': one results file at a time\n" + usage},
+      {{""}, false, 2, "", "ulpexplore-plot: an empty file name\n" + usage},
+      {{"missing.rez"}, false, 1, "", "ulpexplore-plot: cannot open missing.rez: No such file or directory\n"},
+      {{"."}, false, 1, "", "ulpexplore-plot: .:1: cannot be read: Is a directory\n"},
+      {{"in.rez"}, false, 0, svgStart, ""},
+      {{"-"}, true, 0, svgStart, ""},
+      {{"--summary", "-"}, true, 0, summaryStart, ""},
+      {{"--", "-o"}, false, 0, svgStart, ""},
+      {{"--summary", "--", "in.rez"}, false, 0, summaryStart, ""},
+      {{"-", "--summary"}, false, 1, "", "ulpexplore-plot: (standard input):1: not a results file: the file is empty\n"},
   };
   for (const Row& row : rows) {
-    const RunResult r = runPlot(dir, row.arguments);
-    const std::string what = row.arguments.empty() ? "(none)" : row.arguments.front();
+    RunOptions options;
+    options.program = ULPX_PLOT_PROGRAM;
+    options.arguments = row.arguments;
+    const RunResult r = program::runProgram(dir.path(), row.resultsOnStandardInput ? results : "", options);
+    std::string what = "(none)";
+    if (!row.arguments.empty()) {
+      what.clear();
+      for (const std::string& a : row.arguments) what += "'" + a + "' ";
+    }
     EXPECT_EQ(status(r), row.status) << what;
     EXPECT_EQ(r.out.substr(0, row.outStart.size()), row.outStart) << what;
-    EXPECT_EQ(r.err.substr(0, row.errStart.size()), row.errStart) << what;
-    if (row.errStart.empty()) {
-      EXPECT_EQ(r.err, "") << what;
-    }
+    EXPECT_EQ(r.err, row.err) << what;
   }
 }
 

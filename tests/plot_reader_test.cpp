@@ -12,6 +12,7 @@
 #include "plot/svg_picture.h"
 #include "plot/svg_writer.h"
 #include "tests/support/results_facts.h"
+#include "tests/support/synthetic_results.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -216,35 +217,32 @@ TEST(PlotReader, LineFeedEndsReadLikeCrLf) {
     EXPECT_EQ(a.recorded.values[i].verdicts, b.recorded.values[i].verdicts);
 }
 
-// A results file of `ranges` ranges of `values` values each, the values
-// taking in turn a block with x2 equal and one with x2 greater.
-std::string syntheticFile(int ranges, int values) {
-  const std::string one = golden("example1.rez");
-  const std::string two = golden("example2.rez");
-  const std::size_t preambleEnd = one.find("]\r\n") + 3;
-  const std::string header = one.substr(preambleEnd + 3, one.find("\r\n\r\nx:") + 2 - preambleEnd - 3);
-  const std::size_t equalStart = one.find("\r\nx:   1.500000") + 2;
-  const std::string equalBlock = one.substr(equalStart, one.find("-----", equalStart) - equalStart);
-  const std::size_t greaterStart = two.find("\r\nx: -0.5000000") + 2;
-  const std::string greaterBlock = two.substr(greaterStart, two.find("\r\n\r\nx:   0.0", greaterStart) + 2 - greaterStart);
-  std::string text = one.substr(0, preambleEnd);
-  for (int r = 0; r < ranges; ++r) {
-    text += " \r\n" + header;
-    for (int v = 0; v < values; ++v) text += "\r\n" + (v % 2 == 0 ? equalBlock : greaterBlock);
-  }
-  return text + std::string(71, '-') + "\r\n";
-}
+std::string syntheticFile(int ranges, int values) { return synthetic::text(ranges, values); }
+std::string emptyRangesFile(int ranges) { return synthetic::text(ranges, 0); }
 
 plot::Collector collect(const std::string& text, FileEnding& ending) {
   plot::Collector c;
   ReadFailure failure;
   EXPECT_TRUE(plot::readResultsText(text, c, ending, failure)) << failure.line << ": " << failure.message;
+  c.finish();
   return c;
 }
 
-// Up to 2048 values a range keeps each value with its own lines; above,
-// columns of a power of two values each, never more than 2048 columns, and
-// no value's lines.  The counts stay exact either way.
+// Line `number` (from 1) of a text with CR LF line ends, without its end.
+std::string lineOf(const std::string& text, std::int64_t number) {
+  std::size_t at = 0;
+  for (std::int64_t n = 1; n < number; ++n) at = text.find('\n', at) + 1;
+  return text.substr(at, text.find("\r\n", at) - at);
+}
+
+std::size_t columnsOf(const plot::Collector& c) {
+  std::size_t n = 0;
+  for (const plot::RangeRecord& r : c.ranges()) n += r.columns.size();
+  return n;
+}
+
+// A range keeps its values in at most 2048 columns of a power of two values
+// each, and the lines of its first 2048 values; the counts stay exact.
 TEST(PlotCollector, LargeRangesAreKeptInBoundedColumns) {
   for (int values : {1, 2, 2047, 2048, 2049, 5000, 20001}) {
     FileEnding ending;
@@ -266,11 +264,14 @@ TEST(PlotCollector, LargeRangesAreKeptInBoundedColumns) {
     for (const plot::Column& col : r.columns) sum += col.counts.values;
     EXPECT_EQ(sum, static_cast<std::uint64_t>(values));
     EXPECT_EQ(r.hasValueLines(), values <= 2048) << values;
-    if (r.hasValueLines()) {
-      ASSERT_EQ(r.valueLineEnds.size(), static_cast<std::size_t>(values));
-      EXPECT_EQ(r.linesOfValue(values - 1).substr(0, 3), "x: ");
-    } else {
-      EXPECT_TRUE(r.valueLines.empty());
+    ASSERT_EQ(r.valuesWithLines(), std::min<std::size_t>(values, plot::valueLinePool)) << values;
+    const std::size_t last = r.valuesWithLines() - 1;
+    EXPECT_EQ(r.linesOfValue(last).substr(0, 3), "x: ");
+    // The value's line number leads to its value line.
+    EXPECT_EQ(lineOf(text, r.valueLineNumbers[last]) + "\n",
+              std::string(r.linesOfValue(last).substr(0, r.linesOfValue(last).find('\n') + 1)))
+        << values;
+    if (per > 1) {
       // Columns of an even count hold as many equal as greater x2.
       const plot::Column& first = r.columns.front();
       EXPECT_EQ(first.counts.of(1, Verdict::equal), first.counts.of(1, Verdict::greater));
@@ -279,19 +280,52 @@ TEST(PlotCollector, LargeRangesAreKeptInBoundedColumns) {
   }
 }
 
-// Every range is counted; only the first 64 are drawn.
-TEST(PlotCollector, RangesAfterTheDrawnOnesAreCounted) {
+// The columns and the values' lines are the picture's, not each range's:
+// many large ranges share them, the first values read keep their lines.
+TEST(PlotCollector, ManyLargeRangesShareOneBudget) {
   FileEnding ending;
-  const plot::Collector c = collect(syntheticFile(70, 3), ending);
-  ASSERT_EQ(c.ranges().size(), 70u);
-  for (std::size_t i = 0; i < 70; ++i) {
-    EXPECT_EQ(c.ranges()[i].drawn, i < plot::maxDrawnRanges) << i;
-    EXPECT_EQ(c.ranges()[i].counts.values, 3u) << i;
+  const plot::Collector c = collect(syntheticFile(64, 600), ending);
+  ASSERT_EQ(c.ranges().size(), 64u);
+  EXPECT_LE(columnsOf(c), plot::columnPool);
+  std::size_t withLines = 0;
+  for (const plot::RangeRecord& r : c.ranges()) {
+    EXPECT_EQ(r.counts.values, 600u);
+    std::uint64_t sum = 0;
+    for (const plot::Column& col : r.columns) sum += col.counts.values;
+    EXPECT_EQ(sum, 600u);
+    withLines += r.valuesWithLines();
   }
-  const std::string picture = plot::drawPicture("many.rez", c.ranges(), ending);
-  EXPECT_NE(picture.find("Ranges 65 to 70 are not drawn"), std::string::npos);
-  EXPECT_EQ(picture.find("Range 65:"), std::string::npos);
-  EXPECT_NE(picture.find("Range 64:"), std::string::npos);
+  EXPECT_EQ(withLines, plot::valueLinePool);
+  EXPECT_EQ(c.ranges()[0].valuesWithLines(), 600u);
+  EXPECT_EQ(c.ranges()[3].valuesWithLines(), plot::valueLinePool - 3 * 600);
+  EXPECT_EQ(c.ranges()[4].valuesWithLines(), 0u);
+}
+
+// Every range is counted and told to the listener in order; only the first
+// 64 are kept and drawn.
+TEST(PlotCollector, RangesAfterTheDrawnOnesAreCountedNotKept) {
+  for (int ranges : {70, 100000}) {
+    FileEnding ending;
+    std::vector<std::uint64_t> told;
+    std::uint64_t valuesTold = 0;
+    plot::Collector c([&](std::uint64_t number, const plot::RangeRecord& r) {
+      told.push_back(number);
+      valuesTold += r.counts.values;
+    });
+    ReadFailure failure;
+    const std::string text = ranges == 70 ? syntheticFile(ranges, 3) : emptyRangesFile(ranges);
+    ASSERT_TRUE(plot::readResultsText(text, c, ending, failure)) << failure.line << ": " << failure.message;
+    c.finish();
+    ASSERT_EQ(c.ranges().size(), plot::maxDrawnRanges);
+    EXPECT_EQ(c.rangeCount(), static_cast<std::uint64_t>(ranges));
+    ASSERT_EQ(told.size(), static_cast<std::size_t>(ranges));
+    EXPECT_EQ(told.back(), static_cast<std::uint64_t>(ranges));
+    EXPECT_EQ(valuesTold, c.valueCount());
+    const std::string picture = plot::drawPicture("many.rez", c, ending);
+    EXPECT_NE(picture.find("Ranges 65 to " + std::to_string(ranges) + " are not drawn"), std::string::npos);
+    EXPECT_EQ(picture.find("Range 65:"), std::string::npos);
+    EXPECT_NE(picture.find("Range 64:"), std::string::npos);
+  }
 }
 
 // Ranges whose count was not positive hold only their start line.
@@ -308,6 +342,27 @@ TEST(PlotCollector, EmptyRangesAreRangesWithoutValues) {
   const std::string summary = plot::summaryText(c.ranges());
   EXPECT_EQ(summary.substr(0, summary.find("range 3")),
             "range 1: 0 values, from line 10\nrange 2: 0 values, from line 11\n");
+}
+
+std::size_t pictureSize(int ranges, int values) {
+  FileEnding ending;
+  const plot::Collector c = collect(syntheticFile(ranges, values), ending);
+  return plot::drawPicture("size.rez", c, ending).size();
+}
+
+// The picture stays under 2 MB however many ranges and values the file
+// has, and grows without a jump where a range passes the values whose
+// lines are kept.
+TEST(PlotPicture, SizeIsBoundedAndGrowsWithoutAJump) {
+  struct Row {
+    int ranges, values;
+  };
+  for (const Row& row : {Row{64, 2048}, Row{64, 300}, Row{8, 5000}, Row{1, 2048}, Row{1, 20001}}) {
+    EXPECT_LT(pictureSize(row.ranges, row.values), 2000000u) << row.ranges << " x " << row.values;
+  }
+  const std::size_t at = pictureSize(1, 2048), past = pictureSize(1, 2049);
+  EXPECT_GT(static_cast<double>(past), 0.9 * static_cast<double>(at)) << at << " then " << past;
+  EXPECT_LT(static_cast<double>(past), 1.1 * static_cast<double>(at)) << at << " then " << past;
 }
 
 TEST(PlotSvgText, EscapesWhatXmlCannotHoldAsIs) {

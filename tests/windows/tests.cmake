@@ -76,3 +76,11 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/closed_output.sh ${CMAKE_CURRENT_BINARY_DIR}/dialogues/ClosedStandardOutput
                    ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:ulpexplore>)
 endif()
+
+# The picture program: -o onto an existing file replaces it in one step,
+# and onto the results file itself is refused.
+add_test(NAME PlotProgram.OutputReplacedTwiceAndInputRefused
+         COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:ulpexplore-plot> "-DLAUNCHER=${ulpx_dialogue_launcher}"
+                 -DGOLDEN=${CMAKE_CURRENT_SOURCE_DIR}/golden/example1.rez
+                 -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/plot-output
+                 -P ${CMAKE_CURRENT_LIST_DIR}/plot_output.cmake)

@@ -1,0 +1,100 @@
+// The picture program's output as the operating system sees it: what an
+// output name stands for, a file's identity, a whole replacement through a
+// temporary file beside the target, a write into a device or FIFO as it
+// is, the standard streams, and the temporary file taken away when a
+// signal ends the process.  Built as its own small library
+// (ulpx_output_replace) that needs nothing else of the layer, so that the
+// picture program links this and no more.
+//
+// Errors as in platform.h: 0, or the system's own error number.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace textio::platform::output {
+
+using ErrorCode = int;
+
+// The file a name stands for, by device and inode (volume serial and file
+// index on Windows): two names of one file have the same identity.
+struct FileIdentity {
+  std::uint64_t device = 0, inode = 0;
+  bool known = false;
+  bool sameFileAs(const FileIdentity& other) const {
+    return known && other.known && device == other.device && inode == other.inode;
+  }
+};
+
+enum class TargetKind {
+  missing,      // nothing there yet: a new file is made
+  regularFile,  // replaced whole, keeping its permission bits
+  directory,    // refused
+  other,        // a device, a FIFO, a terminal: written into as it is
+};
+
+struct OutputTarget {
+  TargetKind kind = TargetKind::missing;
+  // The name the rules apply to: the output name itself, or, for a
+  // symbolic link, the end of its chain, so that the link stays a link.
+  std::string path;
+  FileIdentity identity;      // when it exists
+  std::uint32_t mode = 0;     // permission bits of an existing regular file
+};
+
+// Works out what `name` stands for, following symbolic links (a dangling
+// link stands for its missing target).
+ErrorCode inspectTarget(const std::string& name, OutputTarget& target);
+
+// The identity of the file at `name`, and of standard input.
+ErrorCode identifyFile(const std::string& name, FileIdentity& identity);
+ErrorCode identifyStandardInput(FileIdentity& identity);
+
+// A replacement under way: the temporary file beside the target.  One at a
+// time in a process.
+struct TemporaryFile {
+  std::intptr_t handle = -1;
+  std::uint32_t mode = 0;  // what it gets before it takes the target's place
+};
+
+// The steps of replaceWhole, for callers that need them apart.  Each
+// failure removes the temporary file; so does discardTemporary.
+ErrorCode createTemporaryBeside(const OutputTarget& target, TemporaryFile& temporary);
+ErrorCode writeTemporary(TemporaryFile& temporary, std::string_view content);
+ErrorCode putInPlace(TemporaryFile& temporary, const OutputTarget& target);
+void discardTemporary(TemporaryFile& temporary);
+
+// The step of a replacement that failed.
+enum class ReplaceStep { create, write, rename };
+
+// Writes `content` to a new file in the target's folder, under a name made
+// for this run (no counter: nothing left by other runs is in the way),
+// gives it the replaced file's permission bits (a new file: 0666 less the
+// umask), and puts it in the target's place in one step.  Until then the
+// old file stays whole; the temporary file is removed on failure and when
+// SIGINT, SIGTERM or SIGHUP (on Windows a console event) ends the process.
+inline ErrorCode replaceWhole(const OutputTarget& target, std::string_view content, ReplaceStep& failed) {
+  TemporaryFile temporary;
+  failed = ReplaceStep::create;
+  if (const ErrorCode error = createTemporaryBeside(target, temporary); error != 0) return error;
+  failed = ReplaceStep::write;
+  if (const ErrorCode error = writeTemporary(temporary, content); error != 0) return error;
+  failed = ReplaceStep::rename;
+  return putInPlace(temporary, target);
+}
+
+// Writes `content` into the existing non-regular file, as cp does.
+ErrorCode writeInto(const OutputTarget& target, std::string_view content);
+
+// Every byte to standard output or to the error stream.
+ErrorCode writeStandardOutput(std::string_view content);
+ErrorCode writeStandardError(std::string_view content);
+
+// Standard input as bytes, with no translation of line ends (Windows).
+void readStandardInputAsBytes();
+
+// The system's text for the error ("No such file or directory").
+std::string errorText(ErrorCode error);
+
+}  // namespace textio::platform::output
