@@ -5,6 +5,7 @@
 # the targets it ships.
 #   packaging/release.sh [FOLDER]      (default: release)
 # The build folders stay in FOLDER/builds; the artefacts stand at the top.
+# ULPX_RELEASE_JOBS sets the builds' parallel jobs (default: every core).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mkdir -p "${1:-release}" && cd "${1:-release}" && pwd)
