@@ -1,5 +1,18 @@
 # Installation layout and the Debian package (cpack -G DEB from a
 # configured Release build); on Windows the zip of PackagingWindows.cmake.
+# packaging/release.sh makes every artefact of a release in one command.
+
+# Who makes every artefact: the .deb's maintainer and vendor, the zip's
+# vendor, and the changelog's signature name the project, no person.
+set(ULPX_VENDOR "The ulpexplore project")
+set(ULPX_CONTACT "${ULPX_VENDOR} <ulpexplore@example.invalid>")
+set(CPACK_PACKAGE_VENDOR "${ULPX_VENDOR}")
+set(CPACK_PACKAGE_NAME ulpexplore)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# Every program is packed stripped (the target's strip).
+set(CPACK_STRIP_FILES ON)
+
 if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/PackagingWindows.cmake)
   return()
@@ -50,24 +63,36 @@ add_dependencies(ulpexplore ulpexplore-plot)
 install(TARGETS ulpexplore-plot RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${ULPX_PLOT_MANPAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-set(CPACK_PACKAGE_NAME ulpexplore)
-set(CPACK_PACKAGE_VENDOR "The ulpexplore project")
-# The project maintains the package; no person is named.
-set(CPACK_PACKAGE_CONTACT "The ulpexplore project <ulpexplore@example.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "${ULPX_CONTACT}")
+file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog ULPX_CHANGELOG_SIGNATURE REGEX "^ -- " LIMIT_COUNT 1)
+if(NOT ULPX_CHANGELOG_SIGNATURE MATCHES "^ -- ${ULPX_CONTACT}  ")
+  message(FATAL_ERROR "packaging/changelog's newest entry is signed \"${ULPX_CHANGELOG_SIGNATURE}\", "
+                      "not by ${ULPX_CONTACT}")
+endif()
 set(CPACK_GENERATOR DEB)
+# The target's architecture, not the build machine's: a cross build for
+# 64-bit ARM makes an arm64 package.
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${ULPX_DEBIAN_REVISION})
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(CMAKE_CROSSCOMPILING)
+  # The target's libraries are not this machine's: the dependencies are
+  # found among those of the cross toolchain (cmake/DebianCrossDepends.cmake).
+  set(CPACK_ULPX_TARGET_LIBDIR "${CMAKE_FIND_ROOT_PATH}/lib")
+  set(CPACK_ULPX_PACKAGED_PROGRAMS ${CMAKE_BINARY_DIR}/ulpexplore ${CMAKE_BINARY_DIR}/ulpexplore-plot)
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/DebianCrossDepends.cmake)
+endif()
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "For every value of a range typed at the terminal, ulpexplore writes to a
 plain-text results file the value's binary fraction, exponent and ULP, and
 what single-precision addition does when a whole, a half and a quarter ULP
 are added.  Every number is exact to the digits shown.  ulpexplore-plot
 draws a results file as an SVG picture.")
-# The program is installed stripped.
-set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 include(CPack)

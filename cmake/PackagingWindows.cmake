@@ -1,32 +1,38 @@
 # The Windows zip (cpack -G ZIP from a configured Release build made with
-# the MinGW-w64 toolchain file): ulpexplore.exe, README.md, LICENSE when the
-# repository has one, and the manual page as plain text, side by side at
-# the top of one folder.
+# the MinGW-w64 toolchain file): ulpexplore.exe and ulpexplore-plot.exe,
+# README.md with the pages of docs/ it links to, LICENSE when the repository
+# has one, and both manual pages as plain text, at the top of one folder.  Name, vendor and
+# version come from Packaging.cmake, as for the .deb.
 
-# The manual page as text, as `man ulpexplore` shows it at 80 columns, with
-# no terminal escapes or overstriking.
+# Each manual page as text, as `man` shows it at 80 columns, with no
+# terminal escapes or overstriking.
 find_program(ULPX_GROFF groff REQUIRED)
-set(ULPX_MANPAGE_TEXT ${CMAKE_BINARY_DIR}/ulpexplore.txt)
-add_custom_command(OUTPUT ${ULPX_MANPAGE_TEXT}
-  COMMAND ${ULPX_GROFF} -man -Tutf8 -P-cbou -rLL=80n ${PROJECT_SOURCE_DIR}/docs/ulpexplore.1 > ${ULPX_MANPAGE_TEXT}
-  DEPENDS ${PROJECT_SOURCE_DIR}/docs/ulpexplore.1
-  COMMENT "Formatting the manual page as text")
-add_custom_target(ulpx_manpage_text ALL DEPENDS ${ULPX_MANPAGE_TEXT})
+function(ulpx_manpage_text page)
+  set(text ${CMAKE_BINARY_DIR}/${page}.txt)
+  add_custom_command(OUTPUT ${text}
+    COMMAND ${ULPX_GROFF} -man -Tutf8 -P-cbou -rLL=80n ${PROJECT_SOURCE_DIR}/docs/${page}.1 > ${text}
+    DEPENDS ${PROJECT_SOURCE_DIR}/docs/${page}.1
+    COMMENT "Formatting the manual page ${page}(1) as text")
+  add_custom_target(ulpx_${page}_text ALL DEPENDS ${text})
+  # Built with the program, so that building the programs alone gives
+  # everything the zip holds.
+  add_dependencies(${page} ulpx_${page}_text)
+  install(FILES ${text} DESTINATION .)
+endfunction()
+ulpx_manpage_text(ulpexplore)
+ulpx_manpage_text(ulpexplore-plot)
 
-install(TARGETS ulpexplore RUNTIME DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${ULPX_MANPAGE_TEXT} DESTINATION .)
+install(TARGETS ulpexplore ulpexplore-plot RUNTIME DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+# What the README links to: the pages of docs/ and the picture.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION docs
+        FILES_MATCHING PATTERN "*.md" PATTERN "*.svg" PATTERN "*.png")
 if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
 endif()
 
-set(CPACK_PACKAGE_NAME ulpexplore)
-set(CPACK_PACKAGE_VENDOR "ulpexplore developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_SYSTEM_NAME windows-x86_64)
 set(CPACK_GENERATOR ZIP)
 # One folder ulpexplore-<version>-windows-x86_64 inside the zip.
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-# The program is packed stripped (the MinGW-w64 strip).
-set(CPACK_STRIP_FILES ON)
 include(CPack)

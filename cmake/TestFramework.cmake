@@ -23,9 +23,15 @@ if(ULPX_TESTS)
     # command); building everything, as the test command does, fails with
     # this message, so that a run without GoogleTest never passes with no
     # tests at all.
+    # A cross build compiles GoogleTest from its sources with the cross
+    # compiler; the installed libraries are this machine's and do not serve.
+    set(ulpx_gtest_packages "the packages libgtest-dev and libgmock-dev, or the package googletest")
+    if(CMAKE_CROSSCOMPILING)
+      set(ulpx_gtest_packages "the package googletest, which this cross build compiles")
+    endif()
     string(CONCAT ULPX_GOOGLETEST_MISSING
       "The tests need GoogleTest, and neither an installed GoogleTest nor its sources were found. "
-      "Install the packages libgtest-dev and libgmock-dev, or the package googletest (sources in "
+      "Install ${ulpx_gtest_packages} (sources in "
       "/usr/src/googletest), or set ULPX_GOOGLETEST_SOURCE_DIR to a GoogleTest source tree, "
       "or configure with -DULPX_TESTS=OFF to build without tests.")
     message(WARNING "${ULPX_GOOGLETEST_MISSING}\nThe program builds; the tests do not.")
@@ -41,6 +47,12 @@ if(ULPX_BENCH)
   find_package(benchmark QUIET)
   if(benchmark_FOUND)
     message(STATUS "Benchmarks: built (Google Benchmark ${benchmark_VERSION})")
+  elseif(CMAKE_CROSSCOMPILING)
+    # Debian's libbenchmark-dev serves native builds only.
+    message(STATUS "Benchmarks: not built (no Google Benchmark for ${CMAKE_SYSTEM_NAME} on "
+                   "${CMAKE_SYSTEM_PROCESSOR} below ${CMAKE_FIND_ROOT_PATH}; the benchmarks are run "
+                   "from a native Release build, and -DULPX_BENCH=OFF leaves them out quietly)")
+    set(ULPX_BENCH OFF)
   else()
     message(STATUS "Benchmarks: not built (Google Benchmark not found; install libbenchmark-dev)")
     set(ULPX_BENCH OFF)

@@ -25,6 +25,8 @@ target_include_directories(win32_console_test PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(win32_console_test PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX)
 if(CMAKE_CROSSCOMPILING_EMULATOR)
   find_program(ULPX_SCRIPT script)
+  ulpx_test_needs(PROGRAM script PACKAGE util-linux
+    SKIPS "the WindowsConsole and ProgramAtAConsole tests are left out (configure again after installing)")
   if(ULPX_SCRIPT)
     add_test(NAME WindowsConsole.QueueUnderATerminal
              COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/under_terminal.sh ${CMAKE_CURRENT_BINARY_DIR}/win32_console_test.log
