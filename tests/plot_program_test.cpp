@@ -488,7 +488,7 @@ TEST(PlotProgram, MemoryAndPictureAreBoundedByThePicture) {
     options.streamsThroughPipes = true;
     const RunResult r = program::runProgram(dir.path(), "", options);
     ASSERT_EQ(status(r), 0) << row.what << ": " << r.err;
-    if (!program::throughEmulator() && !ULPX_UNDER_ADDRESS_SANITIZER) {
+    if (!program::throughEmulator() && !ULPX_UNDER_A_SANITIZER) {
       EXPECT_LT(r.peakKilobytes, 32 * 1024) << row.what;
     }
     if (row.arguments.front() == "--summary") {
@@ -519,7 +519,7 @@ TEST(PlotProgram, PictureSizeDoesNotJumpWithOneValueMore) {
 // Memory that runs out is a message and status 1, and nothing is written.
 TEST(PlotProgram, OutOfMemoryIsAMessage) {
   if (program::throughEmulator()) GTEST_SKIP() << "the address-space limit would be the emulator's";
-  if (ULPX_UNDER_ADDRESS_SANITIZER) GTEST_SKIP() << "AddressSanitizer needs far more address space";
+  if (ULPX_UNDER_A_SANITIZER) GTEST_SKIP() << "a sanitizer's shadow memory needs far more address space";
   TempDir dir;
   writeShape(dir / "shape.rez", 64, 2048);
   RunOptions options;
