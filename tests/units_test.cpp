@@ -432,7 +432,7 @@ TEST(ConsoleOutput, ClosedPipeGives38WithEpipe) {
     if (pipe(ends) != 0) return std::string("pipe");
     close(ends[0]);
     dup2(ends[1], STDOUT_FILENO);
-    textio::setUpUnits();
+    if (textio::setUpUnits()) return std::string("console device refused");
     textio::Condition c = putRecord(textio::consoleOutputUnit, "x", 1, false);
     return describe(c) + " unit " + std::to_string(c.unit);
   });

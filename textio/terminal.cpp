@@ -1,8 +1,10 @@
 // The terminal: the console device, the key-pending test, the key wait in
-// key-at-a-time mode, and putting the terminal's modes back.
+// key-at-a-time mode, putting the terminal's modes back, and setting them
+// aside for a stop.
 #include <atomic>
 
 #include "textio/detail/key_test.h"
+#include "textio/detail/open_refusal.h"
 #include "textio/platform/platform.h"
 #include "textio/units.h"
 
@@ -14,20 +16,23 @@ static_assert(notYetOpened != platform::noHandle);
 std::atomic<platform::Handle> consoleDeviceHandle{notYetOpened};
 
 // The console is the controlling terminal, whatever standard input is.
-// Opened once, by the program's thread; noHandle when the process has none.
+// Opened once, by the program's thread at set-up; noHandle when the process
+// has none.  A caller that skipped set-up (a test of the layer) has it
+// opened here, where a failure can only count as no console.
 platform::Handle consoleDevice() noexcept {
   platform::Handle handle = consoleDeviceHandle.load();
   if (handle != notYetOpened) return handle;
-  handle = platform::openConsoleDevice();
+  if (platform::openConsoleDevice(handle) != 0) handle = platform::noHandle;
   consoleDeviceHandle.store(handle);
   return handle;
 }
 
 // The terminal modes while the key wait runs.  The program's thread moves
-// idle -> changing -> keyMode and back; restoreConsole may run on the console
-// control thread at any moment, so whoever takes the state away from
+// idle -> changing -> keyMode and back; a stop moves keyMode -> setAside ->
+// changing -> keyMode on the console control thread.  restoreConsole may run
+// on either thread at any moment, so whoever takes the state away from
 // `changing` or `keyMode` puts the saved modes back.
-enum KeyModeState : int { idle, changing, keyMode };
+enum KeyModeState : int { idle, changing, keyMode, setAside };
 std::atomic<int> keyModeState{idle};
 std::atomic<bool> keyModeApplied{false};  // the switch into key mode has returned
 
@@ -36,9 +41,15 @@ void applySavedModes() noexcept {
   if (handle != notYetOpened && handle != platform::noHandle) platform::restoreSavedModes(handle);
 }
 
-bool enterKeyMode(platform::Handle console) noexcept {
+// Switches into key mode from the state `from` (idle for the wait, setAside
+// after a stop); false when the state was not `from`, the modes could not
+// be read, or restoreConsole ran meanwhile.
+bool enterKeyMode(platform::Handle console, int from) noexcept {
   keyModeApplied.store(false);
-  keyModeState.store(changing);
+  if (!keyModeState.compare_exchange_strong(from, changing)) {
+    keyModeApplied.store(true);
+    return false;
+  }
   if (!platform::enterKeyMode(console)) {
     int expected = changing;
     keyModeState.compare_exchange_strong(expected, idle);
@@ -55,6 +66,30 @@ bool enterKeyMode(platform::Handle console) noexcept {
 }
 
 }  // namespace
+
+Condition connectConsole() noexcept {
+  platform::Handle handle = platform::noHandle;
+  if (platform::ErrorCode refusal = platform::openConsoleDevice(handle)) {
+    consoleDeviceHandle.store(platform::noHandle);
+    return unitOpenFailure(consoleInputUnit, refusal);
+  }
+  consoleDeviceHandle.store(handle);
+  return {};
+}
+
+bool setKeyModeAside() noexcept {
+  // A switch under way on the program's thread is let finish first.
+  for (int waited = 0; keyModeState.load() == changing && waited < 100; ++waited) platform::sleepMilliseconds(1);
+  int expected = keyMode;
+  if (!keyModeState.compare_exchange_strong(expected, setAside)) return false;
+  applySavedModes();
+  return true;
+}
+
+void resumeKeyMode() noexcept {
+  const platform::Handle handle = consoleDeviceHandle.load();
+  if (handle != notYetOpened && handle != platform::noHandle) enterKeyMode(handle, setAside);
+}
 
 void restoreConsole() noexcept {
   int was = keyModeState.exchange(idle);
@@ -77,7 +112,7 @@ KeyWaitEnd waitForKey() {
   if (console == platform::noHandle) return KeyWaitEnd::noConsole;
   // Modes that cannot be read: no key mode, and no wait (as without a
   // terminal).  A run ending meanwhile on another thread ends the process.
-  if (!enterKeyMode(console)) return KeyWaitEnd::noConsole;
+  if (!enterKeyMode(console, idle)) return KeyWaitEnd::noConsole;
   const platform::ConsoleWait outcome = platform::awaitKey(console);
   restoreConsole();
   return outcome == platform::ConsoleWait::closed ? KeyWaitEnd::consoleClosed : KeyWaitEnd::keyPending;
