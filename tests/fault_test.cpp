@@ -9,9 +9,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -333,6 +336,106 @@ TEST(Faults, EachGivesItsStatusReportAndAFileCutAtARecord) {
       EXPECT_TRUE(run.out.ends_with(fault.consoleEnd)) << run.out;
     }
   }
+}
+
+// --- storage that fails late ------------------------------------------
+
+// Runs the words with no output; the exit status, or -1.
+int runQuietly(std::vector<std::string> words) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    setenv("PATH", "/usr/sbin:/sbin:/usr/bin:/bin", 1);
+    program::execWords(std::move(words));
+    _exit(127);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// What a child in a mount namespace of its own tells of the thin run.
+enum ThinSetUp : int { ran = 0, noNamespace = 60, noMkfs = 61, noLoopDevice = 62 };
+
+// In a mount namespace of its own (the mounts go with it): ext4 made on an
+// image of 64 MB that lies on a tmpfs of 8 MB, mounted through a loop
+// device, and the program run there; the run's outcome goes to `tell` as
+// the exit status, a line end, the console output's end and the error
+// stream.
+[[noreturn]] void runOnThinStorage(const TempDir& dir, const std::string& input, int tell) {
+  const std::string backing = dir.file("backing"), mounted = dir.file("mounted"), image = backing + "/image";
+  mkdir(backing.c_str(), 0755);
+  mkdir(mounted.c_str(), 0777);
+  if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      mount("tmpfs", backing.c_str(), "tmpfs", 0, "size=8m") != 0)
+    _exit(noNamespace);
+  if (truncate(image.c_str(), 0) != 0) {
+    const int made = open(image.c_str(), O_WRONLY | O_CREAT, 0600);
+    if (made < 0) _exit(noNamespace);
+    close(made);
+  }
+  if (truncate(image.c_str(), 64 << 20) != 0) _exit(noNamespace);
+  if (runQuietly({"mkfs.ext4", "-q", "-F", image}) != 0) _exit(noMkfs);
+  if (runQuietly({"mount", "-o", "loop", image, mounted}) != 0) _exit(noLoopDevice);
+  chmod(mounted.c_str(), 0777);
+  RunOptions options;
+  options.timeoutSeconds = 120;
+  const RunResult run = runProgram(mounted, input, options);
+  std::string told = std::to_string(run.exited ? run.exitCode : 1000 + run.signal) + "\n" + run.out + "\n" + run.err;
+  for (std::size_t at = 0; at < told.size();) {
+    const ssize_t n = write(tell, told.data() + at, told.size() - at);
+    if (n <= 0) break;
+    at += static_cast<std::size_t>(n);
+  }
+  umount2(mounted.c_str(), MNT_DETACH);  // the loop device is let go with it
+  _exit(ran);
+}
+
+// The reproduction of a results file that the system takes but cannot
+// store: without the flush, the run ended with status 0 and the file was
+// gone after a remount.  Now the flush meets the full backing store, and
+// the run reports the failed write before the closing messages.
+TEST(Faults, ThinProvisionedStorageThatFillsUpIsAFailedWrite) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root (to mount a tmpfs and a loop device)";
+  if (program::throughEmulator()) GTEST_SKIP() << "the program runs under an emulator: loop devices are not tried there";
+  TempDir dir;
+  int channel[2];
+  ASSERT_EQ(pipe(channel), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(channel[0]);
+    runOnThinStorage(dir, "f\n1 1.01 1e-7\nn\n", channel[1]);
+  }
+  close(channel[1]);
+  std::string told;
+  char chunk[4096];
+  for (ssize_t n; (n = read(channel[0], chunk, sizeof chunk)) > 0;) told.append(chunk, static_cast<std::size_t>(n));
+  close(channel[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  switch (WEXITSTATUS(status)) {
+    case noNamespace:
+      GTEST_SKIP() << "no private mount namespace with a tmpfs here";
+    case noMkfs:
+      GTEST_SKIP() << "mkfs.ext4 cannot make a file system here (e2fsprogs missing?)";
+    case noLoopDevice:
+      GTEST_SKIP() << "no loop device can be made here";
+    default:
+      ASSERT_EQ(WEXITSTATUS(status), ran);
+  }
+  const std::size_t statusEnd = told.find('\n');
+  ASSERT_NE(statusEnd, std::string::npos) << told;
+  EXPECT_EQ(told.substr(0, statusEnd), "38") << told;
+  const std::string path = dir.file("mounted") + "/f.rez";
+  const std::string report = "runerr: severe (38): error during write, unit 1, file " + path + "\r\n";
+  const bool noSpace = told.find("\nrunerr: No space left on device\r\n" + report) != std::string::npos;
+  const bool deviceError = told.find("\nrunerr: Input/output error\r\n" + report) != std::string::npos;
+  EXPECT_TRUE(noSpace || deviceError) << told;
+  EXPECT_NE(told.find(question + "\n"), std::string::npos) << "the closing messages came before storage held the file";
 }
 
 }  // namespace
