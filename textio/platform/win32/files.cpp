@@ -1,7 +1,7 @@
 // Files and streams on Windows: the write loops, the positioned write and
 // the end of file, the results file's open with its sharing rules, its
-// flush and close, the full path, and the reads of console input.  Bytes go to the system as they are:
-// no translation of line ends anywhere.
+// flush and close, the full path, and the reads of console input.  Bytes
+// go to the system as they are: no translation of line ends anywhere.
 #include <algorithm>
 #include <climits>
 
