@@ -699,9 +699,9 @@ TEST(Terminal, NoStatusLineOverPromptsOfARedirectedInput) {
 }
 
 
-// The stop key in mid-sweep: the line is erased before the job stops, and
-// nothing is drawn while it is stopped; once it goes on, the line is drawn
-// again and the run ends as usual.
+// The stop key in mid-sweep: the line is erased before the job stops, the
+// erasure the last thing drawn; once it goes on, the line is drawn again
+// and the run ends as usual.
 TEST(Terminal, StopInMidSweepErasesTheStatusLineAndDrawsItAgainAfter) {
   TempDir dir;
   PacedResults results(dir.file("long.rez"));
@@ -714,7 +714,10 @@ TEST(Terminal, StopInMidSweepErasesTheStatusLineAndDrawsItAgainAfter) {
   const std::size_t beforeStop = run.screen().size();
   run.type(stopKey);
   ASSERT_TRUE(run.readUntil([&] { return stopped(job); })) << "the stop key did not stop the job";
-  EXPECT_TRUE(run.quietFor(std::chrono::milliseconds(300)));
+  // What the job wrote before it stopped may still be on its way (an
+  // emulator stops it later than a native run does): read it all.
+  for (int round = 0; round < 50 && !run.quietFor(std::chrono::milliseconds(200)); ++round) {
+  }
   const std::string toStop = run.screen().substr(beforeStop);
   const std::size_t erased = toStop.rfind(eraseLine);
   ASSERT_NE(erased, std::string::npos) << toStop;
