@@ -122,7 +122,11 @@ void sweep(float xStart, float xStep, std::int32_t count) {
 void runRange(Dialogue& d) {
   require(writeRangePrompt());
   require(readRange(d.xStart, d.xEnd, d.xStep));
-  if (d.xEnd == 0.0f) stopAtZeroEnd();
+  if (d.xEnd == 0.0f) {
+    // STOP ends the run as a success: only once storage holds the results.
+    require(textio::closeResults());
+    stopAtZeroEnd();
+  }
   require(writeBlankLine());
   const std::int32_t count = rangeCount(d.xStart, d.xEnd, d.xStep);
   if (count > 0) sweep(d.xStart, d.xStep, count);
@@ -165,6 +169,9 @@ void runDialogue() {
     require(readReply(d.reply));
   } while (wantsAnotherRange(d.reply));
   require(writeSeparator());
+  // The closing messages tell the user that the results are there: only
+  // once storage holds them.
+  require(textio::closeResults());
   require(writeResultsFileName(shownName(d.resultsName)));
   require(writePressAnyKey());
   // The wait blocks until a key is pending on the terminal; without a

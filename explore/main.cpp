@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
   // Before anything else, so that the control signals are blocked in this
   // thread before the control thread exists and before the first statement.
   textio::installConsoleControlHandler();
-  textio::setUpUnits();
+  if (const textio::Condition console = textio::setUpUnits()) textio::reportCondition(console);
   explore::runDialogue();
   textio::endRun();
 }

@@ -1,14 +1,23 @@
 // The program under real faults and limits: a file-size limit, a full
 // file system (a small tmpfs in a private mount namespace), limits that
 // keep the console control thread from being made or from getting its
-// usual stack, and input lines far longer than the memory there is.  Each
-// run's status, first report line and results file are checked; the file
-// must be the complete run's content cut at a record boundary.
+// usual stack, input lines far longer than the memory there is, and system
+// calls made to fail (the flush to storage, the console device's open, the
+// signal wait).  Each run's status, first report line
+// and results file are checked; the file must be the complete run's content
+// cut at a record boundary.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstddef>
 #include <cstdio>
@@ -22,6 +31,7 @@ namespace {
 
 using program::readFile;
 using program::reportLine;
+using program::FailingCall;
 using program::RunOptions;
 using program::runProgram;
 using program::RunResult;
@@ -38,7 +48,9 @@ constexpr bool sanitized = false;
 // rootAndOwnThreads: root, and a program that is its own process, not one
 // run by an emulator (qemu-user makes threads of its own, and ends when a
 // limit on the user's processes refuses them).
-enum class Needs { nothing, root, rootAndNoSanitizer, noSanitizer, rootAndOwnThreads };
+// ownProcess: a program that is its own process, not one run by an
+// emulator (a filter on system calls would fail the emulator's own).
+enum class Needs { nothing, root, rootAndNoSanitizer, noSanitizer, rootAndOwnThreads, ownProcess };
 
 // True when a user other than the owner may run the file at `path`: every
 // folder on the way to it, and the file, let others through.  A build in a
@@ -58,6 +70,8 @@ const char* skipReason(Needs needs) {
     return "needs root (to switch to a user of its own, or to mount a tmpfs)";
   if (needs == Needs::rootAndOwnThreads && program::throughEmulator())
     return "the program runs under an emulator, which needs threads of its own";
+  if (needs == Needs::ownProcess && program::throughEmulator())
+    return "the program runs under an emulator, whose own system calls a filter would fail";
   if (needs == Needs::rootAndOwnThreads && !othersMayRun(program::programCommand().front()))
     return "a folder on the way to the program is closed to other users";
   if ((needs == Needs::noSanitizer || needs == Needs::rootAndNoSanitizer) && sanitized)
@@ -85,6 +99,7 @@ enum class Content {
   cutAtRecord,  // a non-empty prefix of the complete run, cut at a record boundary
   empty,        // nothing: no record of this run was completed, and no old content stays
   complete,     // the complete run, as without the fault
+  none,         // no file: the run ended before the open
 };
 
 struct Fault {
@@ -100,6 +115,9 @@ struct Fault {
   std::string report;      // the first report line; "@" stands for the results file's path
   Content content;
   std::size_t atMostBytes = 0;  // the file's size limit, where one holds
+  // What the console output ends with (the last prompt, when the closing
+  // messages must not come); empty: not looked at.
+  std::string consoleEnd = {};
 };
 
 const std::string writeFailure = "runerr: severe (38): error during write, unit 1, file @\r\n";
@@ -114,6 +132,30 @@ void signalMidSweep(RunOptions& options, int signal) {
   options.signalAfterBytes = 100000;
   options.signal = signal;
 }
+
+// The calls fail in the program.
+std::function<void(RunOptions&, const TempDir&)> failing(std::vector<FailingCall> calls) {
+  return [=](RunOptions& options, const TempDir&) { options.failingCalls = calls; };
+}
+
+// The signal mid-sweep, the calls failing.
+std::function<void(RunOptions&, const TempDir&)> signalMidSweepFailing(int signal, std::vector<FailingCall> calls) {
+  return [=](RunOptions& options, const TempDir&) {
+    options.failingCalls = calls;
+    signalMidSweep(options, signal);
+  };
+}
+
+const std::vector<FailingCall> flushFails = {{SYS_fsync, EIO}};
+// The console device's open: for reading and writing, not created (the
+// results file's open creates).
+const std::vector<FailingCall> consoleOpenFails = {
+    {SYS_openat, EMFILE, 2, O_ACCMODE | O_CREAT, O_RDWR}};
+const std::vector<FailingCall> signalWaitFails = {{SYS_rt_sigtimedwait, EINVAL}};
+
+const std::string question = " Another Range? (Y,y / char):";
+const std::string rangePrompt = " Input xStart, xEnd (0=stop), xStep: ";
+const std::string inputError = "runerr: Input/output error\r\n";
 
 const std::string longSweep = "s\n1 2 1e-6\nn\n";
 const std::string longSweepStart = "s\n1 1.02 1e-6\nn\n";  // the same values, fewer of them
@@ -180,6 +222,28 @@ std::vector<Fault> faults() {
       {"name line of 256 KiB from a pipe", Needs::nothing, longNameAnswer(std::size_t{256} << 10),
        "t\n1 2 0.5\nn\n", [](RunOptions& options, const TempDir&) { options.inputThroughPipe = true; }, 0, "", "",
        Content::complete},
+      // What the run reports is what storage holds: a failure of the flush
+      // is the failed write, before the closing messages.  (A failing close
+      // cannot be injected here: the dynamic loader's own closes would fail
+      // first; units_test injects it.)
+      {"flush to storage fails", Needs::ownProcess, "f\n1 2 0.5\nn\n", "", failing(flushFails), 38, inputError,
+       writeFailure, Content::complete, 0, question},
+      {"flush to storage fails at STOP", Needs::ownProcess, "f\n1 0 1\n", "", failing({{SYS_fsync, ENOSPC}}), 38,
+       "runerr: No space left on device\r\n", writeFailure, Content::complete, 0, rangePrompt},
+      {"flush to storage fails before the report of end of input", Needs::ownProcess, "f\n1 2 0.5\n",
+       "f\n1 2 0.5\nn\n", failing(flushFails), 38, inputError, writeFailure, Content::cutAtRecord, 0, question},
+      // A console control event does not wait for storage.
+      {"interrupt, the flush failing", Needs::ownProcess, longSweep, longSweepStart,
+       signalMidSweepFailing(SIGINT, flushFails), 0, "", controlEventLine("control-C"), Content::cutAtRecord},
+      // A console that is there but cannot be opened fails the run first.
+      {"console device refused", Needs::ownProcess, "f\n1 2 0.5\nn\n", "", failing(consoleOpenFails), 30,
+       "runerr: Too many open files\r\n", "runerr: severe (30): open failure, unit -4, file CONIN$\r\n",
+       Content::none, 0, ""},
+      // A signal wait that fails hands the events to the handlers.
+      {"interrupt, the signal wait failing", Needs::ownProcess, longSweep, longSweepStart,
+       signalMidSweepFailing(SIGINT, signalWaitFails), 0, "", controlEventLine("control-C"), Content::cutAtRecord},
+      {"termination, the signal wait failing", Needs::ownProcess, longSweep, longSweepStart,
+       signalMidSweepFailing(SIGTERM, signalWaitFails), -SIGTERM, "", "", Content::cutAtRecord},
   };
 }
 
@@ -216,8 +280,12 @@ void expectReport(const RunResult& run, const Fault& fault, const std::string& p
   EXPECT_EQ(run.err.rfind(fault.systemLine + report, 0), 0u) << run.err;
 }
 
-void expectContent(const std::string& content, const Fault& fault, const std::string& complete) {
+void expectContent(const std::string& path, const Fault& fault, const std::string& complete) {
+  const std::string content = readFile(path);
   switch (fault.content) {
+    case Content::none:
+      EXPECT_FALSE(program::fileExists(path));
+      return;
     case Content::empty:
       EXPECT_TRUE(content.empty()) << content.size() << " bytes: " << content.substr(0, 60);
       return;
@@ -257,10 +325,117 @@ TEST(Faults, EachGivesItsStatusReportAndAFileCutAtARecord) {
       std::printf("skipped: %s: no private mount namespace with a tmpfs here\n", fault.name);
       continue;
     }
+    if (run.filterRefused) {
+      std::printf("skipped: %s: no seccomp filter can be set here\n", fault.name);
+      continue;
+    }
     expectStatus(run, fault.status);
     expectReport(run, fault, dir.file(name));
-    expectContent(readFile(dir.file(name)), fault, complete);
+    expectContent(dir.file(name), fault, complete);
+    if (!fault.consoleEnd.empty()) {
+      EXPECT_TRUE(run.out.ends_with(fault.consoleEnd)) << run.out;
+    }
   }
+}
+
+// --- storage that fails late ------------------------------------------
+
+// Runs the words with no output; the exit status, or -1.
+int runQuietly(std::vector<std::string> words) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    setenv("PATH", "/usr/sbin:/sbin:/usr/bin:/bin", 1);
+    program::execWords(std::move(words));
+    _exit(127);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// What a child in a mount namespace of its own tells of the thin run.
+enum ThinSetUp : int { ran = 0, noNamespace = 60, noMkfs = 61, noLoopDevice = 62 };
+
+// In a mount namespace of its own (the mounts go with it): ext4 made on an
+// image of 64 MB that lies on a tmpfs of 8 MB, mounted through a loop
+// device, and the program run there; the run's outcome goes to `tell` as
+// the exit status, a line end, the console output's end and the error
+// stream.
+[[noreturn]] void runOnThinStorage(const TempDir& dir, const std::string& input, int tell) {
+  const std::string backing = dir.file("backing"), mounted = dir.file("mounted"), image = backing + "/image";
+  mkdir(backing.c_str(), 0755);
+  mkdir(mounted.c_str(), 0777);
+  if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      mount("tmpfs", backing.c_str(), "tmpfs", 0, "size=8m") != 0)
+    _exit(noNamespace);
+  if (truncate(image.c_str(), 0) != 0) {
+    const int made = open(image.c_str(), O_WRONLY | O_CREAT, 0600);
+    if (made < 0) _exit(noNamespace);
+    close(made);
+  }
+  if (truncate(image.c_str(), 64 << 20) != 0) _exit(noNamespace);
+  if (runQuietly({"mkfs.ext4", "-q", "-F", image}) != 0) _exit(noMkfs);
+  if (runQuietly({"mount", "-o", "loop", image, mounted}) != 0) _exit(noLoopDevice);
+  chmod(mounted.c_str(), 0777);
+  RunOptions options;
+  options.timeoutSeconds = 120;
+  const RunResult run = runProgram(mounted, input, options);
+  std::string told = std::to_string(run.exited ? run.exitCode : 1000 + run.signal) + "\n" + run.out + "\n" + run.err;
+  for (std::size_t at = 0; at < told.size();) {
+    const ssize_t n = write(tell, told.data() + at, told.size() - at);
+    if (n <= 0) break;
+    at += static_cast<std::size_t>(n);
+  }
+  umount2(mounted.c_str(), MNT_DETACH);  // the loop device is let go with it
+  _exit(ran);
+}
+
+// The reproduction of a results file that the system takes but cannot
+// store: without the flush, the run ended with status 0 and the file was
+// gone after a remount.  Now the flush meets the full backing store, and
+// the run reports the failed write before the closing messages.
+TEST(Faults, ThinProvisionedStorageThatFillsUpIsAFailedWrite) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root (to mount a tmpfs and a loop device)";
+  if (program::throughEmulator()) GTEST_SKIP() << "the program runs under an emulator: loop devices are not tried there";
+  TempDir dir;
+  int channel[2];
+  ASSERT_EQ(pipe(channel), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(channel[0]);
+    runOnThinStorage(dir, "f\n1 1.01 1e-7\nn\n", channel[1]);
+  }
+  close(channel[1]);
+  std::string told;
+  char chunk[4096];
+  for (ssize_t n; (n = read(channel[0], chunk, sizeof chunk)) > 0;) told.append(chunk, static_cast<std::size_t>(n));
+  close(channel[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  switch (WEXITSTATUS(status)) {
+    case noNamespace:
+      GTEST_SKIP() << "no private mount namespace with a tmpfs here";
+    case noMkfs:
+      GTEST_SKIP() << "mkfs.ext4 cannot make a file system here (e2fsprogs missing?)";
+    case noLoopDevice:
+      GTEST_SKIP() << "no loop device can be made here";
+    default:
+      ASSERT_EQ(WEXITSTATUS(status), ran);
+  }
+  const std::size_t statusEnd = told.find('\n');
+  ASSERT_NE(statusEnd, std::string::npos) << told;
+  EXPECT_EQ(told.substr(0, statusEnd), "38") << told;
+  const std::string path = dir.file("mounted") + "/f.rez";
+  const std::string report = "runerr: severe (38): error during write, unit 1, file " + path + "\r\n";
+  const bool noSpace = told.find("\nrunerr: No space left on device\r\n" + report) != std::string::npos;
+  const bool deviceError = told.find("\nrunerr: Input/output error\r\n" + report) != std::string::npos;
+  EXPECT_TRUE(noSpace || deviceError) << told;
+  EXPECT_NE(told.find(question + "\n"), std::string::npos) << "the closing messages came before storage held the file";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -51,19 +53,68 @@ bool sameModes(const termios& a, const termios& b) {
 // whatever happens to the terminal, or the terminal itself.
 enum class ErrorStream { file, terminal };
 
+// How the program is started on the terminal beyond its streams.
+struct TerminalStart {
+  // As a job-control shell starts a job: in a process group of its own, in
+  // the terminal's foreground, under a process that waits for it (the
+  // session's leader), so that the group is not orphaned; the kernel
+  // drops a stop signal sent to an orphaned group.
+  bool asJob = false;
+  // A limit on the descriptors (RLIMIT_NOFILE), with none open but the
+  // standard streams; 0: no limit set.
+  rlim_t openFiles = 0;
+};
+
+// The job's side of TerminalStart::asJob: returns in the job's process,
+// which has the foreground; the leader waits and ends as the job did.
+void becomeJob() {
+  const pid_t job = fork();
+  if (job < 0) _exit(250);
+  if (job == 0) {
+    setpgid(0, 0);
+    // Taking the foreground from the background raises SIGTTOU unless it
+    // is blocked.
+    sigset_t ttou, before;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &before);
+    if (tcsetpgrp(STDIN_FILENO, getpid()) != 0) _exit(250);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return;
+  }
+  setpgid(job, job);
+  int status = 0;
+  while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFSIGNALED(status)) {
+    signal(WTERMSIG(status), SIG_DFL);
+    kill(getpid(), WTERMSIG(status));
+  }
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 251);
+}
+
+void limitOpenFiles(rlim_t count) {
+  closefrom(STDERR_FILENO + 1);
+  const rlimit limit{count, count};
+  if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(250);
+}
+
 // The program on the slave side of a fresh pseudo-terminal.
 class TerminalRun {
  public:
   // Standard input is the terminal too unless `inputFile` names a file.
   explicit TerminalRun(const TempDir& dir, ErrorStream errors = ErrorStream::file,
-                       const std::string& inputFile = {})
+                       const std::string& inputFile = {}, TerminalStart start = {})
       : errPath_(dir.path() + ".stderr") {
     child_ = forkpty(&master_, nullptr, nullptr, nullptr);
     if (child_ == 0) {
       int err = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
       if (err < 0 || chdir(dir.path().c_str()) != 0) _exit(250);
       if (errors == ErrorStream::file) dup2(err, 2);
+      close(err);
       if (!inputFile.empty() && !redirectInput(inputFile)) _exit(250);
+      if (start.openFiles != 0) limitOpenFiles(start.openFiles);
+      if (start.asJob) becomeJob();
       program::execWords(program::programCommand());
       _exit(251);
     }
@@ -83,6 +134,9 @@ class TerminalRun {
 
   bool started() const { return child_ > 0 && master_ >= 0; }
   pid_t pid() const { return child_; }
+  // The terminal's foreground process group: the program's, when it runs
+  // as a job.
+  pid_t foregroundGroup() const { return tcgetpgrp(master_); }
 
   // Reads the terminal until `text` has appeared; false on timeout or when
   // the terminal closes first.
@@ -159,7 +213,9 @@ class TerminalRun {
  private:
   static bool redirectInput(const std::string& path) {
     int in = open(path.c_str(), O_RDONLY);
-    return in >= 0 && dup2(in, 0) == 0;
+    const bool redirected = in >= 0 && dup2(in, 0) == 0;
+    if (in > 0) close(in);
+    return redirected;
   }
 
   bool readSome(Clock::time_point deadline) {
@@ -304,6 +360,67 @@ TEST(Terminal, EndingDuringTheKeyWaitRestoresTheModes) {
     }
     EXPECT_TRUE(run.modesAsBefore());
   }
+}
+
+// The state letter of the process in /proc (T: stopped); '?' when it is
+// gone.
+char processState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t nameEnd = text.rfind(')');
+  return nameEnd != std::string::npos && nameEnd + 2 < text.size() ? text[nameEnd + 2] : '?';
+}
+
+bool stopped(pid_t pid) { return processState(pid) == 'T'; }
+
+const std::string stopKey = "\x1a";  // Ctrl-Z
+
+// The stop key during the key wait: while the job is stopped the terminal
+// has the modes it had before the program (the shell that takes it over
+// gets them as it left them); once the job goes on, the wait goes on in key
+// mode, and a key ends it as usual.
+TEST(Terminal, StopDuringTheKeyWaitGivesTheModesBackAndGoesOn) {
+  TempDir dir;
+  TerminalRun run(dir, ErrorStream::file, {}, TerminalStart{.asJob = true});
+  ASSERT_NO_FATAL_FAILURE(reachKeyWait(run, "test", "1 2 0.5"));
+  const pid_t job = run.foregroundGroup();
+  ASSERT_GT(job, 0);
+  ASSERT_NE(job, run.pid());
+  EXPECT_FALSE(run.modesAsBefore()) << "key mode during the wait";
+  run.type(stopKey);
+  ASSERT_TRUE(run.readUntil([&] { return stopped(job); })) << "the stop key did not stop the job";
+  EXPECT_TRUE(run.modesAsBefore()) << "the modes while the job is stopped";
+  ASSERT_EQ(kill(-job, SIGCONT), 0);
+  ASSERT_TRUE(run.readUntil([&] { return !stopped(job) && !run.modesAsBefore(); })) << "key mode again";
+  EXPECT_TRUE(run.quietFor(std::chrono::milliseconds(200)));
+  EXPECT_TRUE(run.stillRunning()) << "the wait goes on";
+  run.type("k");
+  ASSERT_TRUE(run.waitForEnd());
+  EXPECT_TRUE(WIFEXITED(run.status()) && WEXITSTATUS(run.status()) == 0) << run.status();
+  EXPECT_EQ(run.err(), "");
+  EXPECT_EQ(readFile(dir.file("test.rez")), golden("example1.rez"));
+  EXPECT_TRUE(run.modesAsBefore());
+}
+
+// A console that is there but cannot be opened is no missing console: with
+// one descriptor beside the standard streams, the console device takes it
+// at the start, and the results file's open then fails with its report,
+// instead of a run whose key wait ends at once with status 0.
+TEST(Terminal, ConsoleDeviceIsOpenedBeforeAnyWork) {
+#if defined(ULPX_SANITIZED)
+  GTEST_SKIP() << "a sanitizer's runtime takes descriptors of its own";
+#endif
+  if (program::throughEmulator()) GTEST_SKIP() << "the emulator takes descriptors of its own";
+  TempDir dir;
+  TerminalRun run(dir, ErrorStream::file, {}, TerminalStart{.openFiles = 4});
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(answer(run, namePrompt, "test\r"));
+  ASSERT_TRUE(run.waitForEnd()) << run.screen();
+  EXPECT_TRUE(WIFEXITED(run.status()) && WEXITSTATUS(run.status()) == 30) << run.status();
+  const std::string err = run.err();
+  const std::string report = "runerr: severe (30): open failure, unit 1, file " + dir.file("test.rez") + "\r\n";
+  EXPECT_EQ(err.rfind("runerr: Too many open files\r\n" + report, 0), 0u) << err;
+  EXPECT_TRUE(run.modesAsBefore());
 }
 
 
@@ -581,6 +698,41 @@ TEST(Terminal, NoStatusLineOverPromptsOfARedirectedInput) {
   unlink(input.c_str());
 }
 
+
+// The stop key in mid-sweep: the line is erased before the job stops, the
+// erasure the last thing drawn; once it goes on, the line is drawn again
+// and the run ends as usual.
+TEST(Terminal, StopInMidSweepErasesTheStatusLineAndDrawsItAgainAfter) {
+  TempDir dir;
+  PacedResults results(dir.file("long.rez"));
+  ASSERT_TRUE(results.ready());
+  TerminalRun run(dir, ErrorStream::terminal, {}, TerminalStart{.asJob = true});
+  ASSERT_NO_FATAL_FAILURE(answerLongRange(run));
+  ASSERT_TRUE(run.readUntil([&] { return showsStatusLine(run.screen()); })) << run.screen();
+  const pid_t job = run.foregroundGroup();
+  ASSERT_GT(job, 0);
+  const std::size_t beforeStop = run.screen().size();
+  run.type(stopKey);
+  ASSERT_TRUE(run.readUntil([&] { return stopped(job); })) << "the stop key did not stop the job";
+  // What the job wrote before it stopped may still be on its way (an
+  // emulator stops it later than a native run does): read it all.
+  for (int round = 0; round < 50 && !run.quietFor(std::chrono::milliseconds(200)); ++round) {
+  }
+  const std::string toStop = run.screen().substr(beforeStop);
+  const std::size_t erased = toStop.rfind(eraseLine);
+  ASSERT_NE(erased, std::string::npos) << toStop;
+  EXPECT_EQ(toStop.find("\x1b[K", erased + eraseLine.size()), std::string::npos) << toStop;
+  const std::size_t afterStop = run.screen().size();
+  ASSERT_EQ(kill(-job, SIGCONT), 0);
+  ASSERT_TRUE(run.readUntil([&] { return showsStatusLine(run.screen().substr(afterStop)); })) << run.screen();
+  results.release();
+  ASSERT_TRUE(answer(run, question, "n\r"));
+  ASSERT_TRUE(run.waitForLine(lastMessage));
+  run.type("k");
+  ASSERT_TRUE(run.waitForEnd());
+  EXPECT_TRUE(WIFEXITED(run.status()) && WEXITSTATUS(run.status()) == 0) << run.status();
+  EXPECT_TRUE(run.modesAsBefore());
+}
 
 // A termination request in the middle of a sweep ends the process without a
 // report, but not with the line left standing for the shell's prompt.

@@ -18,10 +18,12 @@
 #include <sys/time.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/failing_calls.h"
 #include "tests/support/output_testing.h"
 #include "textio/units/open_refusal.h"
 #include "textio/units/record_buffer.h"
@@ -433,7 +435,7 @@ TEST(ConsoleOutput, ClosedPipeGives38WithEpipe) {
     if (pipe(ends) != 0) return std::string("pipe");
     close(ends[0]);
     dup2(ends[1], STDOUT_FILENO);
-    textio::setUpUnits();
+    if (textio::setUpUnits()) return std::string("console device refused");
     textio::Condition c = putRecord(textio::consoleOutputUnit, "x", 1, false);
     return describe(c) + " unit " + std::to_string(c.unit);
   });
@@ -578,6 +580,56 @@ TEST(EndOfRun, StopAndEndExitWithZeroAndWriteNothing) {
     EXPECT_EQ(r.said, "");
     EXPECT_EQ(r.console, "");
     EXPECT_EQ(readFile(path), "open record");  // closed as it stood, nothing appended
+  }
+}
+
+// True when the filter made the call fail here: an emulator that runs this
+// test makes the system calls itself, and the filter never sees the
+// program's own.
+bool callFailsNow(long number) {
+  TempDir dir;
+  const int fd = open((dir / "probe").c_str(), O_RDWR | O_CREAT, 0600);
+  const int copy = dup(fd);
+  const long result = number == SYS_fsync ? fsync(fd) : close(copy);
+  return result != 0 && errno == EIO;
+}
+
+// What the run reports as stored must be: a flush or a close that fails is
+// the failed write of the results file, which is closed all the same (a
+// second close has nothing left to do).  The flush is asked of a regular
+// file only: a device has nothing to flush (and /dev/null refuses fsync).
+TEST(EndOfRun, ClosingTheResultsGives38WhenTheFlushOrTheCloseFails) {
+  struct StorageCase {
+    const char* name;
+    long failing;
+    bool device;
+    const char* said;
+  };
+  const StorageCase cases[] = {
+      {"flush fails", SYS_fsync, false, "0 0 38/EIO 0"},
+      {"close fails", SYS_close, false, "0 0 38/EIO 0"},
+      {"a device, flushes failing", SYS_fsync, true, "0 0 0 0"},
+  };
+  for (const StorageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir / "stored.rez";
+    if (c.device) {
+      ASSERT_EQ(symlink("/dev/null", path.c_str()), 0);
+    }
+    ChildResult r = inChild([&]() -> std::string {
+      std::string said = openAndPut(name260(path), {{"x"}});
+      if (!failing::failCalls({{c.failing, EIO}})) return "no filter";
+      if (!callFailsNow(c.failing)) return "filter unseen";
+      said += " " + describe(textio::closeResults());
+      return said + " " + describe(textio::closeResults());
+    });
+    if (r.said == "no filter" || r.said == "filter unseen")
+      GTEST_SKIP() << "no seccomp filter reaches this process's system calls (" << r.said << ")";
+    EXPECT_EQ(r.said, c.said);
+    if (!c.device) {
+      EXPECT_EQ(readFile(path), "x\r\n");
+    }
   }
 }
 

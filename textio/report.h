@@ -50,7 +50,9 @@ void appendTraceback(ReportBuffer& buffer) noexcept;
 // Reports the condition on the error stream: the system error line when an
 // error code is attached, the report line, the traceback.  Every message a
 // statement can raise is severe, so the units are then closed and the
-// process ends with the message number as exit status.
+// process ends with the message number as exit status.  The results file
+// is flushed to storage and closed before the report (closeResults); when
+// that fails, the failed write of the results file is what is reported.
 [[noreturn]] void reportCondition(const Condition& condition);
 
 // What the console can do to a run: interrupt it (Ctrl-C), break it

@@ -28,6 +28,12 @@ void drawStatusLine(std::string_view text) noexcept;
 // Erases a drawn status line; a later one may be drawn (the next sweep's).
 void clearStatusLine() noexcept;
 
+// For a stop of the process: erases the line when one is drawn (a draw
+// under way is let finish first) and refuses draws until resumeStatusLine,
+// after which the next draw shows it again.  Safe on any thread.
+void setStatusLineAside() noexcept;
+void resumeStatusLine() noexcept;
+
 // Erases the status line when one is drawn and refuses every later draw: a
 // report or the end of the process follows.  Safe on any thread at any
 // moment (an atomic state and one write); a draw under way on another

@@ -18,9 +18,13 @@ namespace textio {
 
 // Sets the I/O layer up before the first statement: a console output pipe
 // whose reader has gone then fails a write with EPIPE (writeError) instead of
-// killing the process silently with SIGPIPE.  The only place of the layer
-// that sets the SIGPIPE disposition.
-void setUpUnits() noexcept;
+// killing the process silently with SIGPIPE (the only place of the layer
+// that sets the SIGPIPE disposition); and the console device is opened, so
+// that a console that is there but cannot be opened fails the run before
+// any work: the failed open of the console input unit (30 with the system's
+// error for too many open files, 9 for no permission, ...).  No console at
+// all is no failure.
+Condition setUpUnits() noexcept;
 
 // The length limit of list-directed records on an output unit.
 inline constexpr std::int32_t listLineLength = 80;
@@ -41,6 +45,19 @@ Condition openResults(std::string_view name);
 // results file's name as recorded when it was opened; empty before that).
 std::string_view unitName(std::int32_t unit) noexcept;
 
+// Closes the results file for good once the system has said that every
+// record is on storage (flushed through to the device, not only handed
+// over), and checks the close: the run reports success only for what
+// storage holds.  Failures: writeError on unit 1 with the system's error
+// (the flush or the close failed; the file is closed all the same).
+// Nothing to do when unit 1 is not connected; the flush only for a regular
+// file that this run writes.  The program calls it before the closing
+// messages and before STOP; every report but that of a console control
+// event calls it first.  The end of the run is not
+// claimed: a console control event during a slow flush ends the run at
+// once, and the caller is parked at its next step.
+Condition closeResults() noexcept;
+
 // Closes every connected unit (the results file; the console streams stay
 // open), claiming the end of the run for the calling thread (the layer's one
 // end-of-run guard).
@@ -56,11 +73,21 @@ void closeAllUnits() noexcept;
 // console control thread.
 void restoreConsole() noexcept;
 
+// For a stop of the process: puts the terminal back into the modes it had
+// before the key wait; true when key mode was on (resumeKeyMode sets it
+// again once the process goes on).  Safe to call from the console control
+// thread.
+bool setKeyModeAside() noexcept;
+void resumeKeyMode() noexcept;
+
 // STOP: closes the units and ends the process with status 0.  An empty stop
-// text writes nothing; a non-empty one goes to the error stream.
+// text writes nothing; a non-empty one goes to the error stream.  Status 0
+// says that the results are stored: the caller has had closeResults'
+// answer first.
 [[noreturn]] void stopRun(std::string_view stopText);
 
-// Normal end: restores the console, closes the units, exit status 0.
+// Normal end: restores the console, closes the units, exit status 0.  As
+// for STOP, the caller has had closeResults' answer first.
 [[noreturn]] void endRun();
 
 // How the final key wait ended.

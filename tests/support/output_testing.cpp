@@ -29,6 +29,7 @@ std::string errnoName(int error) {
     case EMFILE: return "EMFILE";
     case ENFILE: return "ENFILE";
     case EINVAL: return "EINVAL";
+    case EIO: return "EIO";
     default: return std::to_string(error);
   }
 }

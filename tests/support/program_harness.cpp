@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -103,6 +104,8 @@ namespace {
 constexpr int setupFailed = 250;
 constexpr int execFailed = 251;
 constexpr int isolationFailed = 252;
+constexpr int filterFailed = 253;
+
 
 // Copies every regular file of the directory `from` into the directory
 // `to` (descriptors, since the two may be the same path seen from two
@@ -175,6 +178,7 @@ void limitAndSwitchUser(const RunOptions& options) {
   if (options.asNobody)
     words = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
   for (std::string& word : programCommand(options.arguments, options.program, options.hostTool)) words.push_back(std::move(word));
+  if (!options.failingCalls.empty() && !failing::failCalls(options.failingCalls)) _exit(filterFailed);
   execWords(std::move(words));
   _exit(execFailed);
 }
@@ -215,6 +219,7 @@ void waitBounded(pid_t child, const std::string& dir, const RunOptions& options,
   result.exitCode = result.exited ? WEXITSTATUS(status) : -1;
   result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   result.isolationRefused = options.tmpfsBytes != 0 && result.exitCode == isolationFailed;
+  result.filterRefused = !options.failingCalls.empty() && result.exitCode == filterFailed;
   result.peakKilobytes = usage.ru_maxrss;
 }
 

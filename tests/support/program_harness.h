@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/failing_calls.h"
 #include "tests/support/test_files.h"
 
 namespace program {
@@ -15,6 +16,8 @@ using testfiles::TempDir;
 using testfiles::fileExists;
 using testfiles::readFile;
 using testfiles::writeFile;
+
+using failing::FailingCall;
 
 struct RunOptions {
   // The program to run (a path); empty for ulpexplore itself.
@@ -48,6 +51,10 @@ struct RunOptions {
   bool streamsThroughPipes = false;
   // The program's command-line arguments.
   std::vector<std::string> arguments;
+  // System calls that fail in the program: a seccomp filter set just
+  // before it starts (the program must be its own process, not one that
+  // an emulator runs).
+  std::vector<FailingCall> failingCalls;
   int timeoutSeconds = 10;
   // Sends `signal` to the program once the file `signalWhenFile` (relative
   // to the working directory) holds more than `signalAfterBytes` bytes.
@@ -66,6 +73,9 @@ struct RunResult {
   // The private mount namespace or its tmpfs could not be made here: the
   // program did not run.
   bool isolationRefused = false;
+  // The filter of failingCalls could not be set here: the program did not
+  // run.
+  bool filterRefused = false;
   // The program's peak resident memory in kB.
   long peakKilobytes = 0;
 };

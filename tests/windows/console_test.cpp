@@ -26,7 +26,7 @@ INPUT_RECORD mouseMove() {
 class ConsoleQueue : public ::testing::Test {
  protected:
   void SetUp() override {
-    console_ = platform::openConsoleDevice();
+    ASSERT_EQ(platform::openConsoleDevice(console_), 0) << "a console that cannot be opened";
     if (console_ == platform::noHandle) GTEST_SKIP() << "no console (under Wine: not run under a terminal)";
     // A console just made may still be queueing what its terminal sent at
     // the start: wait until the queue has stayed empty for a moment.

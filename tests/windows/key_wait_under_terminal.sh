@@ -2,7 +2,7 @@
 # ulpexplore.exe in a pseudo-terminal made by script(1), where Wine gives it
 # a console, the dialogue typed at that console.  AT=end: at "Apasa orice
 # tasta" it must wait for the console, and end once KEYS are typed there;
-# AT=held: as end, and while it waits (its results file still open) a
+# AT=held: as end, and at the question (its results file still open) a
 # second run in the same folder, its input from a file, must get the file
 # for reading only and end with message 47, the file untouched;
 # AT=range: KEYS are typed at the range prompt instead of a range.  Then the
@@ -39,22 +39,28 @@ await_prompt() {
 await_prompt 'Input file name' 1
 printf 'test\r' >&4
 await_prompt 'Input xStart' 1
-if [[ $at == end || $at == held ]]; then
-  printf '1 2 0.5\r' >&4
-  await_prompt 'Another Range' 1
-  printf 'n\r' >&4
-  await_prompt 'Apasa orice tasta' 1
-  sleep 1
-  [[ -e status ]] && fail "the program ended without waiting for a key (status $(cat status))"
-fi
-if [[ $at == held ]]; then
+# A second run beside the first, which holds its results file open at the
+# question (the file is closed, stored, before the closing messages).
+second_run_gets_the_file_read_only() {
+  local started
+  started=$(cat test.rez)
   printf 'test\n1 2 0.5\nn\n' >second-input
   "$@" <second-input >second-console.txt 2>second-errors.txt
   second=$?
   [[ $second == 47 ]] || { kill "$runner"; fail "the second run's status is $second, expected 47"; }
   grep -q '^runerr: severe (47): write to READONLY file, unit 1, file .*test\.rez'$'\r''$' second-errors.txt ||
     { kill "$runner"; fail "the second run's report: $(head -n 1 second-errors.txt)"; }
-  cmp -s test.rez "$golden" || { kill "$runner"; fail "the second run changed the first's results file"; }
+  [[ $(cat test.rez) == "$started" ]] || { kill "$runner"; fail "the second run changed the first's results file"; }
+}
+
+if [[ $at == end || $at == held ]]; then
+  printf '1 2 0.5\r' >&4
+  await_prompt 'Another Range' 1
+  [[ $at == held ]] && second_run_gets_the_file_read_only "$@"
+  printf 'n\r' >&4
+  await_prompt 'Apasa orice tasta' 1
+  sleep 1
+  [[ -e status ]] && fail "the program ended without waiting for a key (status $(cat status))"
 fi
 
 printf "$keys" >&4

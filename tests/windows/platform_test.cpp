@@ -1,7 +1,8 @@
 // The Windows layer on its own: which console events count as a key press,
 // the results file's open with its sharing rules (a second run beside a
-// first), writes that keep every byte as it is, the end of file, the full
-// path, the system's error texts and the traceback's modules.
+// first), its flush and close, writes that keep every byte as it is, the
+// end of file, the full path, the system's error texts and the traceback's
+// modules.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -118,6 +119,25 @@ TEST(ConsoleKeys, KeyDownWithACharacterOrAnExtendedCodeCounts) {
 }
 
 // --- the results file ---------------------------------------------------------
+
+// The flush and the close answer with the system's error, never a silent
+// success: a handle that may not write cannot be flushed, and a handle
+// already closed cannot be closed again.
+TEST(ResultsFileClose, FlushAndCloseGiveTheSystemsAnswer) {
+  ScratchDirectory dir;
+  const std::string path = dir.file("stored.rez");
+  platform::Handle handle = platform::noHandle;
+  ASSERT_EQ(platform::openForWriting(path.c_str(), handle), 0);
+  ASSERT_EQ(platform::writeAt(handle, "x\r\n", 3, 0), 0);
+  EXPECT_EQ(platform::flushToStorage(handle), 0);
+  EXPECT_EQ(platform::closeHandle(handle), 0);
+  EXPECT_EQ(contentOf(path), "x\r\n");
+  EXPECT_NE(platform::closeHandle(handle), 0) << "a closed handle closed again";
+
+  ASSERT_EQ(platform::openForReading(path.c_str(), handle), 0);
+  EXPECT_EQ(platform::flushToStorage(handle), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(platform::closeHandle(handle), 0);
+}
 
 TEST(ResultsFileOpen, CreatesAMissingFileAndKeepsAnExistingOne) {
   ScratchDirectory dir;

@@ -38,7 +38,7 @@ endif()
 
 # The program at a console: the dialogue typed there, the final key wait
 # that must wait for a key typed at the console, a second run while the
-# first waits there with its results file open, and Ctrl-C at the key wait
+# first holds its results file open at the question, and Ctrl-C at the key wait
 # and at the range prompt (a report of the control handler, status 0).
 # Cross-built only: the console is Wine's, inside a pseudo-terminal.
 if(CMAKE_CROSSCOMPILING_EMULATOR AND ULPX_SCRIPT)

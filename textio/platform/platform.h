@@ -97,7 +97,16 @@ ErrorCode openForWriting(const char* name, Handle& handle) noexcept;
 // Opens the named existing file for reading only.
 ErrorCode openForReading(const char* name, Handle& handle) noexcept;
 
-void closeHandle(Handle handle) noexcept;
+// Has the system put every byte written through the handle on its storage
+// (fsync on POSIX): a device that takes the bytes now but fails them later,
+// at writeback (a full thin-provisioned disk, a network file system, a quota
+// checked then), tells it here.  For regular files only.
+ErrorCode flushToStorage(Handle handle) noexcept;
+
+// Closes the handle; the error is the system's last word on the file (a
+// network file system may report a failed write only here).  The handle is
+// gone either way.
+ErrorCode closeHandle(Handle handle) noexcept;
 
 bool isRegularFile(Handle handle) noexcept;
 
@@ -139,9 +148,11 @@ ErrorCode stepBack(Handle handle, std::size_t bytes) noexcept;
 
 // --- the terminal ----------------------------------------------------------
 
-// The console device, whatever the standard streams are; noHandle when the
-// process has none.  Opened on each call: the caller keeps it.
-Handle openConsoleDevice() noexcept;
+// Opens the console device, whatever the standard streams are: 0 and the
+// handle; 0 and noHandle when the process has no console (no controlling
+// terminal); the system's error when it has one that cannot be opened (too
+// many open files, no permission).  Opened on each call: the caller keeps it.
+ErrorCode openConsoleDevice(Handle& console) noexcept;
 
 // True when a key press waits on the console; nothing is consumed.
 bool consoleKeyPending(Handle console) noexcept;
@@ -165,21 +176,29 @@ ConsoleState consoleState(Handle handle) noexcept;
 // --- console control events -------------------------------------------
 
 // What the console or the system asks of the run, as the platform delivers
-// it: the three console events the report names, and a request to end
-// without a report.
-enum class ConsoleSignal { interrupt, breakKey, windowClose, termination };
+// it: the three console events the report names, a request to end without
+// a report, and the stop key (Ctrl-Z, where the platform has job control).
+enum class ConsoleSignal { interrupt, breakKey, windowClose, termination, stop };
 
 // Where the handler runs: on a thread of its own, which may block and wait
 // for the program's thread; or, when no thread could be made, on whatever
 // thread the event interrupts, where it may use only what is safe in a
-// signal handler and must not wait for the thread it interrupted.
+// signal handler and must not wait for the thread it interrupted.  (A
+// thread of its own whose wait for events failed hands them to signal
+// handlers on itself: still its own thread, but in a signal handler.)
 enum class ControlDelivery { ownThread, interruptedThread };
 
+// Ends the run for every request but the stop, which it sees through and
+// returns from.
 using ControlHandler = void (*)(ConsoleSignal request, ControlDelivery delivery);
 
 // Delivers the console's control events to the handler from now on.  Called
 // once, before any other thread exists.  Returns how they are delivered.
 ControlDelivery startControlEvents(ControlHandler handler) noexcept;
+
+// Stops the process as the stop key asks, and returns once it is continued
+// (fg).  Where the platform has no stop, returns at once.
+void stopAsAsked() noexcept;
 
 // True when a window-close event has happened but the handler has not been
 // given it yet.

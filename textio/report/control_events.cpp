@@ -1,6 +1,7 @@
 // The console control events: what each event does (the report of message
-// 200 with its status, or the end a termination request asks for), and the
-// wait that tells a console closed underneath the program's thread.
+// 200 with its status, the end a termination request asks for, or a stop
+// that leaves the terminal as the program found it), and the wait that
+// tells a console closed underneath the program's thread.
 #include "textio/output_unit.h"
 #include "textio/report/delivery.h"
 #include "textio/run_end.h"
@@ -46,10 +47,27 @@ int eventStatus(ConsoleEvent event) noexcept {
   platform::endByTermination();
 }
 
+// The stop key: the shell that takes the terminal over while the process
+// is stopped gets it in the modes the program found, without a status line
+// on it; once the process goes on, key mode and the line come back (the
+// sweep draws the line again at its next turn).
+void stopAndGoOn() noexcept {
+  const bool keyModeWasOn = setKeyModeAside();
+  setStatusLineAside();
+  platform::stopAsAsked();
+  resumeStatusLine();
+  if (keyModeWasOn) resumeKeyMode();
+}
+
 // An event delivered on the thread it interrupted finds that thread
 // wherever it was: when it was already ending the run, the event changes
-// nothing; when it was writing a record, that record is given up.
+// nothing; when it was writing a record, that record is given up.  A stop
+// ends nothing.
 void onConsoleSignal(platform::ConsoleSignal request, platform::ControlDelivery delivery) {
+  if (request == platform::ConsoleSignal::stop) {
+    stopAndGoOn();
+    return;
+  }
   if (delivery == platform::ControlDelivery::interruptedThread) {
     if (runEndClaimed()) return;
     abandonRecordInFlight();
@@ -63,6 +81,8 @@ void onConsoleSignal(platform::ConsoleSignal request, platform::ControlDelivery 
       reportConsoleEvent(ConsoleEvent::windowClose);
     case platform::ConsoleSignal::termination:
       restoreAndTerminate();
+    case platform::ConsoleSignal::stop:
+      break;
   }
 }
 

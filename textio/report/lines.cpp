@@ -47,9 +47,27 @@ void appendReportLine(ReportBuffer& buffer, int message, long long unit,
   buffer.append("\r\n");
 }
 
+namespace {
+
+bool isResultsWriteFailure(const Condition& condition) noexcept {
+  return condition.message == message::writeError && condition.unit == resultsUnit;
+}
+
+// What the report says: the condition; or, when the results file then
+// fails to reach storage, that failure, which loses the file and so is
+// what the user must hear of.  A failed write of the results file is
+// already that, and its own error the first cause.
+Condition conditionToReport(const Condition& condition) noexcept {
+  const Condition stored = closeResults();
+  return stored && !isResultsWriteFailure(condition) ? stored : condition;
+}
+
+}  // namespace
+
 // Never in line: a report ends the run, and every statement has a path here.
-[[gnu::cold, gnu::noinline]] void reportCondition(const Condition& condition) {
-  if (report::consoleClosedUnderneath(condition.unit)) reportConsoleEvent(ConsoleEvent::windowClose);
+[[gnu::cold, gnu::noinline]] void reportCondition(const Condition& raised) {
+  if (report::consoleClosedUnderneath(raised.unit)) reportConsoleEvent(ConsoleEvent::windowClose);
+  const Condition condition = conditionToReport(raised);
   claimRunEnd();
   ReportBuffer buffer;
   if (condition.osError != 0) appendSystemErrorLine(buffer, condition.osError);

@@ -1,5 +1,6 @@
-// The status line on the error stream: its drawing, its erasure, and the
-// state that keeps a report's erasure from being overwritten.
+// The status line on the error stream: its drawing, its erasure (for a
+// report, or while the process is stopped), and the state that keeps an
+// erasure from being overwritten.
 #include "textio/status_line.h"
 
 #include <atomic>
@@ -13,10 +14,11 @@ namespace textio {
 namespace {
 
 // The line's state, shared by the program's thread (which draws) and the
-// console control thread (which erases before its report).  `drawing` marks
-// a write under way, so that an erasure waits for it instead of being
-// overwritten; `closed` refuses every later draw.
-enum LineState : int { idle, drawing, drawn, closed };
+// console control thread (which erases before its report or a stop).
+// `drawing` marks a write under way, so that an erasure waits for it
+// instead of being overwritten; `closed` refuses every later draw, and
+// `setAside` every draw until the process goes on after a stop.
+enum LineState : int { idle, drawing, drawn, closed, setAside };
 std::atomic<int> lineState{idle};
 static_assert(std::atomic<int>::is_always_lock_free, "the erasure must be usable in any context");
 
@@ -49,7 +51,7 @@ void writeToTerminal(std::initializer_list<std::string_view> parts) noexcept {
 // met here.
 bool beginLineWrite(int& before) noexcept {
   before = lineState.load();
-  while (before != closed) {
+  while (before != closed && before != setAside) {
     if (lineState.compare_exchange_weak(before, drawing)) return true;
   }
   return false;
@@ -89,24 +91,43 @@ void clearStatusLine() noexcept {
   endLineWrite(idle);
 }
 
-void eraseStatusLine() noexcept {
-  // A draw takes one short write; give it a while to finish, then erase
-  // regardless (a writer stuck on a stopped terminal must not hold a report
-  // back for good).
+namespace {
+
+// Takes the line away from the drawing thread into `away` (closed or
+// setAside), erasing it when it is drawn; a closed line stays closed.  A
+// draw takes one short write; give it a while to finish, then erase
+// regardless (a writer stuck on a stopped terminal must not hold a report
+// back for good).
+void takeLineAway(int away) noexcept {
   constexpr int attempts = 200;
   for (int attempt = 0; attempt < attempts; ++attempt) {
     int before = lineState.load();
+    if (before == closed) return;
     if (before == drawing) {
       platform::sleepMilliseconds(1);
       continue;
     }
-    if (lineState.compare_exchange_strong(before, closed)) {
+    if (lineState.compare_exchange_strong(before, away)) {
       if (before == drawn) writeToTerminal({eraseLine});
       return;
     }
   }
-  lineState.store(closed);
+  // Still drawing: taken all the same.
+  int now = lineState.load();
+  while (now != closed && !lineState.compare_exchange_weak(now, away)) {
+  }
   writeToTerminal({eraseLine});
+}
+
+}  // namespace
+
+void eraseStatusLine() noexcept { takeLineAway(closed); }
+
+void setStatusLineAside() noexcept { takeLineAway(setAside); }
+
+void resumeStatusLine() noexcept {
+  int expected = setAside;
+  lineState.compare_exchange_strong(expected, idle);
 }
 
 }  // namespace textio

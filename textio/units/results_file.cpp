@@ -45,22 +45,7 @@ void recordName(std::string_view openedName) {
 //   anything else                        30 with the system's error attached
 //                                           (too many open files, no space,
 //                                           no memory, a busy file, ...)
-Condition openFailure(platform::ErrorCode error) noexcept {
-  switch (platform::classifyOpenRefusal(error)) {
-    case platform::OpenRefusal::missingDirectory:
-      return {message::fileNotFound, resultsUnit, 0};
-    case platform::OpenRefusal::accessDenied:
-      return {message::permissionDenied, resultsUnit, 0};
-    case platform::OpenRefusal::badName:
-      return {message::badFileName, resultsUnit, 0};
-    case platform::OpenRefusal::noDevice:
-      return {message::noSuchDevice, resultsUnit, 0};
-    case platform::OpenRefusal::heldElsewhere:
-    case platform::OpenRefusal::other:
-      break;
-  }
-  return {message::openFailure, resultsUnit, error};
-}
+Condition openFailure(platform::ErrorCode error) noexcept { return units::unitOpenFailure(resultsUnit, error); }
 
 bool isAccessRefusal(platform::ErrorCode error) noexcept {
   return platform::classifyOpenRefusal(error) == platform::OpenRefusal::accessDenied;
@@ -91,6 +76,23 @@ void disconnectResults() noexcept {
 }
 
 }  // namespace
+
+Condition units::unitOpenFailure(std::int32_t unit, platform::ErrorCode error) noexcept {
+  switch (platform::classifyOpenRefusal(error)) {
+    case platform::OpenRefusal::missingDirectory:
+      return {message::fileNotFound, unit, 0};
+    case platform::OpenRefusal::accessDenied:
+      return {message::permissionDenied, unit, 0};
+    case platform::OpenRefusal::badName:
+      return {message::badFileName, unit, 0};
+    case platform::OpenRefusal::noDevice:
+      return {message::noSuchDevice, unit, 0};
+    case platform::OpenRefusal::heldElsewhere:
+    case platform::OpenRefusal::other:
+      break;
+  }
+  return {message::openFailure, unit, error};
+}
 
 Condition units::openRefusal(platform::ErrorCode first, platform::ErrorCode retry) noexcept {
   // The first refusal is the cause to report: a new file in a directory we

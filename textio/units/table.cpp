@@ -6,6 +6,7 @@
 #include "textio/output_unit.h"
 #include "textio/run_end.h"
 #include "textio/unit_records.h"
+#include "textio/units/terminal.h"
 #include "textio/platform/platform.h"
 
 namespace textio {
@@ -13,10 +14,11 @@ namespace textio {
 OutputUnit consoleOutput{consoleOutputUnit, platform::standardStream(platform::StandardStream::output)};
 OutputUnit resultsFile{resultsUnit, platform::noHandle};
 
-void setUpUnits() noexcept {
+Condition setUpUnits() noexcept {
   // A console output that is a pipe whose reader has gone must give message
   // 38 (EPIPE) rather than kill the run without a word.
   platform::prepareProcess();
+  return units::connectConsole();
 }
 
 std::string_view unitName(std::int32_t unit) noexcept {
@@ -51,6 +53,24 @@ void closeAllUnits() noexcept {
   // blocks (a FIFO nobody reads) keeps its own reference to the file.
   for (int waited = 0; resultsFile.writing.load() && waited < 1000; ++waited) platform::sleepMilliseconds(1);
   platform::closeHandle(handle);
+}
+
+Condition closeResults() noexcept {
+  // The flush may take long (a slow or remote disk); a console control
+  // event meanwhile ends the run at once, as it would anywhere else, so the
+  // end of the run is not claimed here.  Whichever thread takes the handle
+  // closes it; a report of this one's failure claims the end first.
+  if (anotherThreadEndsTheRun()) parkForGood();
+  platform::Handle handle = resultsFile.handle.load();
+  if (handle == platform::noHandle) return {};
+  // Only a regular file that this run writes holds bytes to flush (a
+  // device or a pipe has none, and may refuse the call).
+  const platform::ErrorCode flushed = resultsFile.positioned ? platform::flushToStorage(handle) : 0;
+  handle = resultsFile.handle.exchange(platform::noHandle);
+  if (handle == platform::noHandle) return {};  // another thread is ending the run
+  const platform::ErrorCode closed = platform::closeHandle(handle);
+  if (platform::ErrorCode error = flushed != 0 ? flushed : closed) return {message::writeError, resultsUnit, error};
+  return {};
 }
 
 [[noreturn]] void stopRun(std::string_view stopText) {

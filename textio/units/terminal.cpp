@@ -1,9 +1,10 @@
 // The terminal: the console device, the key wait in key-at-a-time mode,
-// and putting the terminal's modes back.
+// putting the terminal's modes back, and setting them aside for a stop.
 #include "textio/units/terminal.h"
 
 #include <atomic>
 
+#include "textio/units/open_refusal.h"
 #include "textio/platform/platform.h"
 #include "textio/units.h"
 
@@ -16,10 +17,12 @@ std::atomic<platform::Handle> consoleDeviceHandle{notYetOpened};
 
 }  // namespace
 
+// A caller that skipped set-up (a test of the layer) has the console device
+// opened here, where a failure can only count as no console.
 platform::Handle units::consoleDevice() noexcept {
   platform::Handle handle = consoleDeviceHandle.load();
   if (handle != notYetOpened) return handle;
-  handle = platform::openConsoleDevice();
+  if (platform::openConsoleDevice(handle) != 0) handle = platform::noHandle;
   consoleDeviceHandle.store(handle);
   return handle;
 }
@@ -27,10 +30,11 @@ platform::Handle units::consoleDevice() noexcept {
 namespace {
 
 // The terminal modes while the key wait runs.  The program's thread moves
-// idle -> changing -> keyMode and back; restoreConsole may run on the console
-// control thread at any moment, so whoever takes the state away from
+// idle -> changing -> keyMode and back; a stop moves keyMode -> setAside ->
+// changing -> keyMode on the console control thread.  restoreConsole may run
+// on either thread at any moment, so whoever takes the state away from
 // `changing` or `keyMode` puts the saved modes back.
-enum KeyModeState : int { idle, changing, keyMode };
+enum KeyModeState : int { idle, changing, keyMode, setAside };
 std::atomic<int> keyModeState{idle};
 std::atomic<bool> keyModeApplied{false};  // the switch into key mode has returned
 
@@ -39,9 +43,15 @@ void applySavedModes() noexcept {
   if (handle != notYetOpened && handle != platform::noHandle) platform::restoreSavedModes(handle);
 }
 
-bool enterKeyMode(platform::Handle console) noexcept {
+// Switches into key mode from the state `from` (idle for the wait, setAside
+// after a stop); false when the state was not `from`, the modes could not
+// be read, or restoreConsole ran meanwhile.
+bool enterKeyMode(platform::Handle console, int from) noexcept {
   keyModeApplied.store(false);
-  keyModeState.store(changing);
+  if (!keyModeState.compare_exchange_strong(from, changing)) {
+    keyModeApplied.store(true);
+    return false;
+  }
   if (!platform::enterKeyMode(console)) {
     int expected = changing;
     keyModeState.compare_exchange_strong(expected, idle);
@@ -59,6 +69,30 @@ bool enterKeyMode(platform::Handle console) noexcept {
 
 }  // namespace
 
+Condition units::connectConsole() noexcept {
+  platform::Handle handle = platform::noHandle;
+  if (platform::ErrorCode refusal = platform::openConsoleDevice(handle)) {
+    consoleDeviceHandle.store(platform::noHandle);
+    return units::unitOpenFailure(consoleInputUnit, refusal);
+  }
+  consoleDeviceHandle.store(handle);
+  return {};
+}
+
+bool setKeyModeAside() noexcept {
+  // A switch under way on the program's thread is let finish first.
+  for (int waited = 0; keyModeState.load() == changing && waited < 100; ++waited) platform::sleepMilliseconds(1);
+  int expected = keyMode;
+  if (!keyModeState.compare_exchange_strong(expected, setAside)) return false;
+  applySavedModes();
+  return true;
+}
+
+void resumeKeyMode() noexcept {
+  const platform::Handle handle = consoleDeviceHandle.load();
+  if (handle != notYetOpened && handle != platform::noHandle) enterKeyMode(handle, setAside);
+}
+
 void restoreConsole() noexcept {
   int was = keyModeState.exchange(idle);
   if (was == idle) return;
@@ -75,7 +109,7 @@ KeyWaitEnd waitForKey() {
   if (console == platform::noHandle) return KeyWaitEnd::noConsole;
   // Modes that cannot be read: no key mode, and no wait (as without a
   // terminal).  A run ending meanwhile on another thread ends the process.
-  if (!enterKeyMode(console)) return KeyWaitEnd::noConsole;
+  if (!enterKeyMode(console, idle)) return KeyWaitEnd::noConsole;
   const platform::ConsoleWait outcome = platform::awaitKey(console);
   restoreConsole();
   return outcome == platform::ConsoleWait::closed ? KeyWaitEnd::consoleClosed : KeyWaitEnd::keyPending;

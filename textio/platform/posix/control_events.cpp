@@ -1,7 +1,8 @@
-// Console control events on POSIX: the interrupt, quit, hang-up and
-// termination signals, received by a thread of their own with sigwait(2),
-// or, when no thread can be made, by a signal handler on the thread they
-// interrupt.
+// Console control events on POSIX: the interrupt, quit, hang-up,
+// termination and stop signals, received by a thread of their own with
+// sigwait(2), or, when no thread can be made or its wait fails, by signal
+// handlers; and the stop itself.
+#include <cerrno>
 #include <csignal>
 #include <cstddef>
 
@@ -15,12 +16,24 @@ namespace {
 
 ControlHandler eventHandler = nullptr;
 
-constexpr int controlSignalNumbers[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM};
+constexpr int controlSignalNumbers[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGTSTP};
+
+// The stop key is taken only when it may stop the process: a parent that
+// set it to be ignored (a shell without job control) keeps it ignored.
+bool stopKeyIgnored = false;
+
+bool isIgnored(int number) noexcept {
+  struct sigaction now {};
+  return sigaction(number, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
+}
+
+bool taken(int number) noexcept { return number != SIGTSTP || !stopKeyIgnored; }
 
 sigset_t controlSignals() noexcept {
   sigset_t set;
   sigemptyset(&set);
-  for (int number : controlSignalNumbers) sigaddset(&set, number);
+  for (int number : controlSignalNumbers)
+    if (taken(number)) sigaddset(&set, number);
   return set;
 }
 
@@ -34,16 +47,53 @@ ConsoleSignal eventOf(int signalNumber) noexcept {
       return ConsoleSignal::breakKey;
     case SIGHUP:
       return ConsoleSignal::windowClose;
+    case SIGTSTP:
+      return ConsoleSignal::stop;
     default:
       return ConsoleSignal::termination;
   }
+}
+
+// How the signal handlers deliver: on the thread they interrupt, unless the
+// receiving thread has taken them over.
+ControlDelivery handlerDelivery = ControlDelivery::interruptedThread;
+
+void onControlSignal(int signalNumber) { eventHandler(eventOf(signalNumber), handlerDelivery); }
+
+// The signals are handled where they arrive, each with the others blocked
+// meanwhile.
+void handleWhereTheyArrive() noexcept {
+  struct sigaction action {};
+  action.sa_handler = onControlSignal;
+  action.sa_mask = controlSignals();
+  action.sa_flags = SA_RESTART;
+  for (int number : controlSignalNumbers)
+    if (taken(number)) sigaction(number, &action, nullptr);
+}
+
+// A wait that fails for good (it never should; a filter on system calls
+// can make it) must not leave the signals blocked with nobody to take
+// them: the run could then be ended by SIGKILL alone.  The handlers take
+// over on this thread, the only one that lets the signals through, which
+// has nothing else to do and may wait for the program's thread.
+[[noreturn]] void handOverToHandlers() noexcept {
+  handlerDelivery = ControlDelivery::ownThread;
+  handleWhereTheyArrive();
+  const sigset_t set = controlSignals();
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  parkThread();
 }
 
 void* receiveControlSignals(void*) {
   const sigset_t set = controlSignals();
   for (;;) {
     int signalNumber = 0;
-    if (sigwait(&set, &signalNumber) == 0) eventHandler(eventOf(signalNumber), ControlDelivery::ownThread);
+    const int error = sigwait(&set, &signalNumber);
+    if (error == 0) {
+      eventHandler(eventOf(signalNumber), ControlDelivery::ownThread);
+    } else if (error != EINTR) {
+      handOverToHandlers();
+    }
   }
 }
 
@@ -75,28 +125,39 @@ bool startReceiver() noexcept {
   return started;
 }
 
-void onControlSignal(int signalNumber) { eventHandler(eventOf(signalNumber), ControlDelivery::interruptedThread); }
-
-// No thread could be made (a limit on the user's processes): the signals
-// are handled where they arrive, each with the others blocked meanwhile.
-void handleWhereTheyArrive() noexcept {
-  struct sigaction action {};
-  action.sa_handler = onControlSignal;
-  action.sa_mask = controlSignals();
-  action.sa_flags = SA_RESTART;
-  for (int number : controlSignalNumbers) sigaction(number, &action, nullptr);
-}
-
 }  // namespace
 
 ControlDelivery startControlEvents(ControlHandler handler) noexcept {
   eventHandler = handler;
+  stopKeyIgnored = isIgnored(SIGTSTP);
   const sigset_t set = controlSignals();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   if (startReceiver()) return ControlDelivery::ownThread;
+  // No thread could be made (a limit on the user's processes).
   handleWhereTheyArrive();
   pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
   return ControlDelivery::interruptedThread;
+}
+
+void stopAsAsked() noexcept {
+  // The stop signal again, with its default action, let through on this
+  // thread alone: the kernel stops the whole process as the key asked, and
+  // the call returns once the process is continued.  The receiving thread
+  // took the first one from its wait; a handler runs with it blocked.  Safe
+  // in a signal handler too.
+  struct sigaction stopping {};
+  stopping.sa_handler = SIG_DFL;
+  struct sigaction before {};
+  sigaction(SIGTSTP, &stopping, &before);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigset_t mask;
+  pthread_sigmask(SIG_BLOCK, &stop, &mask);
+  raise(SIGTSTP);
+  pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
+  pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+  sigaction(SIGTSTP, &before, nullptr);
 }
 
 bool closeEventPending() noexcept {

@@ -1,6 +1,6 @@
 // Files and streams on POSIX: the write loops, the positioned write and the
-// end of file, the results file's open, hold and full path, and the reads
-// of console input.
+// end of file, the results file's open, hold, flush, close and full path,
+// and the reads of console input.
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -149,7 +149,20 @@ ErrorCode openForReading(const char* name, Handle& handle) noexcept {
   return posix::openAboveStandardStreams(name, O_RDONLY, handle);
 }
 
-void closeHandle(Handle handle) noexcept { close(descriptor(handle)); }
+ErrorCode flushToStorage(Handle handle) noexcept {
+  while (fsync(descriptor(handle)) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+ErrorCode closeHandle(Handle handle) noexcept {
+  // Linux frees the descriptor even when close is interrupted, so EINTR is
+  // not made again (the number may already be another file's); the bytes
+  // were flushed before, where it matters.
+  if (close(descriptor(handle)) == 0 || errno == EINTR) return 0;
+  return errno;
+}
 
 bool isRegularFile(Handle handle) noexcept {
   struct stat status {};

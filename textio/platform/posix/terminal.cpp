@@ -23,9 +23,12 @@ std::atomic<bool> modesSaved{false};
 
 }  // namespace
 
-Handle openConsoleDevice() noexcept {
-  Handle console = noHandle;
-  return posix::openAboveStandardStreams("/dev/tty", O_RDWR, console) == 0 ? console : noHandle;
+ErrorCode openConsoleDevice(Handle& console) noexcept {
+  console = noHandle;
+  // ENXIO is the system's own "no controlling terminal"; any other refusal
+  // comes from a terminal that is there.
+  const ErrorCode error = posix::openAboveStandardStreams("/dev/tty", O_RDWR, console);
+  return error == ENXIO ? 0 : error;
 }
 
 bool consoleKeyPending(Handle console) noexcept {

@@ -46,6 +46,10 @@ ControlDelivery startControlEvents(ControlHandler handler) noexcept {
   return ControlDelivery::ownThread;
 }
 
+void stopAsAsked() noexcept {
+  // A Windows console has no stop key: nothing asks for it.
+}
+
 bool closeEventPending() noexcept { return closeArrived.load(); }
 
 void endByTermination() noexcept {

@@ -1,7 +1,7 @@
 // Files and streams on Windows: the write loops, the positioned write and
-// the end of file, the results file's open with its sharing rules, the full
-// path, and the reads of console input.  Bytes go to the system as they are:
-// no translation of line ends anywhere.
+// the end of file, the results file's open with its sharing rules, its
+// flush and close, the full path, and the reads of console input.  Bytes
+// go to the system as they are: no translation of line ends anywhere.
 #include <algorithm>
 #include <climits>
 
@@ -120,7 +120,11 @@ ErrorCode openForReading(const char* name, Handle& handle) noexcept {
   return openFile(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, handle);
 }
 
-void closeHandle(Handle handle) noexcept { CloseHandle(systemHandle(handle)); }
+ErrorCode flushToStorage(Handle handle) noexcept {
+  return FlushFileBuffers(systemHandle(handle)) != 0 ? 0 : lastError();
+}
+
+ErrorCode closeHandle(Handle handle) noexcept { return CloseHandle(systemHandle(handle)) != 0 ? 0 : lastError(); }
 
 bool isRegularFile(Handle handle) noexcept { return GetFileType(systemHandle(handle)) == FILE_TYPE_DISK; }
 

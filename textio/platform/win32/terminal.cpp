@@ -42,16 +42,24 @@ bool keyPressQueued(HANDLE console, bool& readable) noexcept {
 
 }  // namespace
 
-Handle openConsoleDevice() noexcept {
+ErrorCode openConsoleDevice(Handle& console) noexcept {
+  console = noHandle;
   // The console's input queue, whatever standard input is.
-  HANDLE console = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, 0, nullptr);
-  if (console == INVALID_HANDLE_VALUE) return noHandle;
-  if (!win32::isConsole(console)) {
-    CloseHandle(console);
-    return noHandle;
+  HANDLE queue = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+  if (queue == INVALID_HANDLE_VALUE) {
+    // A process attached to no console has no code page either: that is
+    // the system's "no console"; any other refusal comes from a console
+    // that is there.
+    const ErrorCode refusal = win32::lastError();
+    return GetConsoleCP() == 0 ? 0 : refusal;
   }
-  return win32::layerHandle(console);
+  if (!win32::isConsole(queue)) {
+    CloseHandle(queue);
+    return 0;
+  }
+  console = win32::layerHandle(queue);
+  return 0;
 }
 
 bool consoleKeyPending(Handle console) noexcept {
