@@ -6,6 +6,8 @@
 
 #include "plot/collector.h"
 #include "plot/output_file.h"
+#include "plot/page/page_gatherer.h"
+#include "plot/page/page_writer.h"
 #include "plot/results_reader.h"
 #include "plot/summary.h"
 #include "plot/svg_picture.h"
@@ -22,7 +24,7 @@ constexpr int statusBadCommandLine = 2;
 constexpr int statusNotWritten = 3;
 
 constexpr const char* usageText =
-    "Usage: ulpexplore-plot FILE.rez [-o OUT.svg] [--summary]\n"
+    "Usage: ulpexplore-plot FILE.rez [-o OUT.svg] [--summary] [--html]\n"
     "       ulpexplore-plot --help | --version\n"
     "\n"
     "Draws a results file of ulpexplore as one SVG picture: a panel per range,\n"
@@ -35,6 +37,8 @@ constexpr const char* usageText =
     "               instead of to standard output\n"
     "  --summary    print per range the count of values and of each probe's\n"
     "               verdicts; the picture is then written only with -o\n"
+    "  --html       write an interactive HTML page instead (also when OUT\n"
+    "               ends in .html): zoom down to each value and its lines\n"
     "\n"
     "A file that ends early is drawn up to its last whole value block, with a\n"
     "note in the picture and a warning naming the line.\n"
@@ -47,6 +51,7 @@ struct Options {
   std::string input;
   std::string output;  // empty: standard output
   bool summary = false;
+  bool html = false;  // the interactive page instead of the SVG picture
 };
 
 void complain(const std::string& text) { std::fprintf(stderr, "ulpexplore-plot: %s\n", text.c_str()); }
@@ -72,6 +77,8 @@ int parseOptions(int argc, char** argv, Options& options) {
     if (arg == "--version") return answer("ulpexplore-plot " ULPX_VERSION "\n");
     if (arg == "--summary") {
       options.summary = true;
+    } else if (arg == "--html") {
+      options.html = true;
     } else if (arg == "-o") {
       if (i + 1 == argc) return badCommandLine("-o needs a file name");
       options.output = argv[++i];
@@ -85,6 +92,7 @@ int parseOptions(int argc, char** argv, Options& options) {
     }
   }
   if (options.input.empty()) return badCommandLine("no results file given");
+  if (options.output.ends_with(".html")) options.html = true;
   return -1;
 }
 
@@ -105,9 +113,12 @@ void warnIfCut(const std::string& file, const plot::FileEnding& ending) {
 
 int run(const Options& options) {
   plot::Collector collector;
+  plot::page::PageGatherer page;
+  plot::page::BothSinks both(collector, page);
+  plot::ResultsSink& sink = options.html ? static_cast<plot::ResultsSink&>(both) : collector;
   plot::FileEnding ending;
   plot::ReadFailure failure;
-  if (!plot::readResultsFile(options.input, collector, ending, failure)) {
+  if (!plot::readResultsFile(options.input, sink, ending, failure)) {
     complain(failure.line > 0 ? place(options.input, failure.line) + ": " + failure.message
                               : failure.message);
     return statusBadInput;
@@ -122,7 +133,9 @@ int run(const Options& options) {
     }
     if (options.output.empty()) return statusDrawn;
   }
-  const std::string picture = plot::drawPicture(options.input, collector.ranges(), ending);
+  const std::string picture = options.html
+                                  ? plot::page::writePage(options.input, page, ending)
+                                  : plot::drawPicture(options.input, collector.ranges(), ending);
   const std::string problem = options.output.empty()
                                   ? plot::writeStandardOutput(picture)
                                   : plot::replaceFile(options.output, picture);
