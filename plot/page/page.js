@@ -556,13 +556,15 @@ function paintAxis(g, panel, perPixel) {
   g.font = monoFont; g.fillStyle = '#222';
   const kept = [];
   for (const t of candidateTicks(range, view, perPixel, panel.width)) {
-    g.textAlign = t.anchor;
     const w = g.measureText(t.label).width;
-    const left = t.anchor === 'start' ? t.x : t.anchor === 'end' ? t.x - w : t.x - w / 2;
+    const wanted = t.anchor === 'start' ? t.x : t.anchor === 'end' ? t.x - w : t.x - w / 2;
+    // Labels stay within the plot's width, beside their tick if need be.
+    const left = Math.max(-plotLeft / 2, Math.min(panel.width - w, wanted));
     if (kept.length && kept[kept.length - 1].right + 10 > left) continue;
     kept.push({ right: left + w });
     g.fillStyle = '#555'; g.fillRect(plotLeft + t.x - 0.5, axisTop, 1, 5);
-    g.fillStyle = '#222'; g.fillText(t.label, plotLeft + t.x, axisTop + 17);
+    g.textAlign = 'start';
+    g.fillStyle = '#222'; g.fillText(t.label, plotLeft + left, axisTop + 17);
   }
   g.font = font; g.fillStyle = '#555'; g.textAlign = 'center';
   g.fillText('x, by its place in the range (labels: x as the results file prints it)',
@@ -687,7 +689,7 @@ function hoverText(panel, c) {
     '\nx from ' + xTextOf(range, c.first) + ' to ' + xTextOf(range, last) +
     '\nexponent ' + c.minExp + (c.maxExp !== c.minExp ? ' to ' + c.maxExp : '');
   for (let p = 0; p < probeCount; p++) s += '\nx' + (p + 1) + ': ' + countsText(c.counts, p);
-  if (c.first >= range.detailValues && c.values < range.binSize) s += '\n(no lines kept for these values)';
+  if (c.end > range.detailValues) s += '\n(this page keeps no lines after value ' + count(range.detailValues) + ')';
   return s;
 }
 
@@ -1111,6 +1113,11 @@ window.ulpxPage = {
     perPixel: p.shown ? p.shown.perPixel : 0, plotLeft, width: p.width, hoverIndex: p.hoverIndex,
     rowsTop, rowHeight, stairTop })),
   drawn: () => drawPending.size === 0,
+  detailValues: (range) => meta.ranges[range - 1].detailValues,
+  linesOf: (range, index) => {
+    const v = valueLines(meta.ranges[range - 1], index);
+    return v ? v.text : null;
+  },
 };
 
 start();

@@ -99,7 +99,8 @@ class Browser {
     try { await Promise.race([this.send('Browser.close'), delay(3000)]); } catch (e) { /* already gone */ }
     if (this.child.exitCode === null) this.child.kill('SIGKILL');
     await Promise.race([this.exited, delay(3000)]);
-    fs.rmSync(this.profile, { recursive: true, force: true });
+    // Its helper processes may still be writing there for a moment.
+    try { fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }); } catch (e) { /* left in the temporary folder */ }
   }
 }
 
@@ -134,6 +135,13 @@ class Tab {
     await this.send('Page.navigate', { url });
     await loaded;
     await this.waitFor('document.body && document.body.dataset.ready === "true"');
+  }
+
+  // Leaves the page for an empty one, so that the next load starts afresh.
+  async blank() {
+    const loaded = new Promise((resolve) => { this.onLoad = resolve; });
+    await this.send('Page.navigate', { url: 'about:blank' });
+    await loaded;
   }
 
   async reload() {
