@@ -73,10 +73,15 @@ function readerOf(section) { return new ByteReader(section[0], section[0] + sect
 
 const dictionary = readDictionary();
 
+// The rest fields' texts, as bytes.
 function readDictionary() {
   const r = readerOf(meta.dictionary);
   const entries = [];
-  for (let n = r.unsigned(); n > 0; n--) entries.push(r.text());
+  for (let n = r.unsigned(); n > 0; n--) {
+    const length = r.unsigned();
+    entries.push(bytes.subarray(r.at, r.at + length));
+    r.at += length;
+  }
   return entries;
 }
 
@@ -150,11 +155,54 @@ function readSteps(range) {
   return { at, level, exponent };
 }
 
+// Bins of `size` values over the detailed values, made from their
+// verdicts and steps, for views between single values and the file's bins.
+function detailLevel(range, size) {
+  const count = Math.ceil(range.detailValues / size);
+  const level = newLevel(size, count);
+  const s = range.stepsOf, base = range.verdictsAt, counts = level.counts;
+  let stepAt = 0;
+  for (let i = 0; i < count; i++) {
+    const from = i * size, end = Math.min(range.detailValues, from + size);
+    level.values[i] = end - from;
+    for (let index = from; index < end; index++) {
+      const b = bytes[base + index], v3 = (b >> 4) & 3;
+      counts[9 * i + (b & 3)]++;
+      counts[9 * i + 3 + ((b >> 2) & 3)]++;
+      counts[9 * i + 6 + (v3 === 3 ? 2 : v3)]++;
+    }
+    while (stepAt + 1 < s.at.length && s.at[stepAt + 1] <= from) stepAt++;
+    level.firstLevel[i] = level.minLevel[i] = level.maxLevel[i] = s.level[stepAt];
+    level.minExp[i] = level.maxExp[i] = s.exponent[stepAt];
+    for (let k = stepAt + 1; k < s.at.length && s.at[k] < end; k++) {
+      level.minLevel[i] = Math.min(level.minLevel[i], s.level[k]);
+      level.maxLevel[i] = Math.max(level.maxLevel[i], s.level[k]);
+      level.minExp[i] = Math.min(level.minExp[i], s.exponent[k]);
+      level.maxExp[i] = Math.max(level.maxExp[i], s.exponent[k]);
+      stepAt = k;
+    }
+    level.lastLevel[i] = s.level[stepAt];
+  }
+  return level;
+}
+
+// The smallest of these levels; single values are drawn one by one below it.
+const smallestDetailBin = 16;
+
+function buildDetailLevels(range) {
+  const levels = [];
+  if (range.detailValues === 0 || range.binSize <= smallestDetailBin) return levels;
+  levels.push(detailLevel(range, smallestDetailBin));
+  while (levels[levels.length - 1].size * 2 < range.binSize) levels.push(joinedLevel(levels[levels.length - 1]));
+  return levels;
+}
+
 function prepareRange(range, number) {
   range.number = number;
   range.levels = buildLevels(range);
   range.stepsOf = readSteps(range);
   range.verdictsAt = range.verdicts[0];
+  range.detailLevels = buildDetailLevels(range);
   range.chunks = new Map();
   range.binXNumber = range.binX.map(xNumber);
 }
@@ -164,36 +212,41 @@ function prepareRange(range, number) {
 const sameChange = 0, newChange = 1, literal = 2;
 const hasX3Flag = 1, lineStepFollowsFlag = 2, allOpsZeroFlag = 4;
 const maxCachedChunks = 48;
+const longestLine = 256;
 
-function digitsOf(text) {
-  let n = 0;
-  for (let i = 0; i < text.length; i++) {
-    const c = text.charCodeAt(i) - 48;
-    if (c >= 0 && c <= 9) n = n * 10 + c;
-  }
-  return n;
+// A field as bytes, with where its digits stand and what they read as.
+function newSlot() {
+  return { bytes: new Uint8Array(longestLine), length: 0, places: new Int16Array(longestLine), count: 0, digits: 0, change: 0 };
 }
 
-// `text` with its digits replaced by those of `n`, as many as it has.
-function withDigits(text, n) {
-  let count = 0;
-  for (let i = 0; i < text.length; i++) {
-    const c = text.charCodeAt(i);
-    if (c >= 48 && c <= 57) count++;
+function setSlotBytes(slot, from, length) {
+  slot.bytes.set(bytes.subarray(from, from + length));
+  slot.length = length;
+  slot.count = 0;
+  slot.digits = 0;
+  for (let i = 0; i < length; i++) {
+    const c = slot.bytes[i] - 48;
+    if (c < 0 || c > 9) continue;
+    slot.places[slot.count++] = i;
+    slot.digits = slot.digits * 10 + c;
   }
-  const digits = String(n).padStart(count, '0');
-  let out = '', d = 0;
-  for (let i = 0; i < text.length; i++) {
-    const c = text.charCodeAt(i);
-    out += c >= 48 && c <= 57 ? digits[d++] : text[i];
+}
+
+// Writes the slot's number into its digit places, from the right.
+function writeDigits(slot) {
+  let n = slot.digits;
+  for (let k = slot.count - 1; k >= 0; k--) {
+    const d = n % 10;
+    slot.bytes[slot.places[k]] = 48 + d;
+    n = (n - d) / 10;
   }
-  return out;
 }
 
 function numberField(slot, op, r) {
   if (op === literal) {
-    slot.text = r.text();
-    slot.digits = digitsOf(slot.text);
+    const length = r.unsigned();
+    setSlotBytes(slot, r.at, length);
+    r.at += length;
     slot.change = 0;
     return;
   }
@@ -201,60 +254,70 @@ function numberField(slot, op, r) {
   else if (op !== sameChange) slot.change = 0;
   if (slot.change !== 0) {
     slot.digits += slot.change;
-    slot.text = withDigits(slot.text, slot.digits);
+    writeDigits(slot);
   }
 }
 
 function restField(slot, op, r) {
-  if (op === 1) slot.text = dictionary[r.unsigned()];
-  else if (op === 2) slot.text = r.text();
+  if (op === 1) {
+    const entry = dictionary[r.unsigned()];
+    slot.bytes.set(entry);
+    slot.length = entry.length;
+  } else if (op === 2) {
+    const length = r.unsigned();
+    slot.bytes.set(bytes.subarray(r.at, r.at + length));
+    slot.length = length;
+    r.at += length;
+  }
 }
 
-// The lines and line numbers of every value of one chunk.
-function decodeChunk(range, chunk) {
+// A reader of one chunk's values, from its first on.
+function chunkCursor(range, chunk) {
   const starts = range.chunkStarts;
   const base = range.lines[0];
   const end = chunk + 1 < starts.length ? base + starts[chunk + 1] : base + range.lines[1];
-  const r = new ByteReader(base + starts[chunk], end);
   const slots = [];
-  for (let s = 0; s < 12; s++) slots.push({ text: '', digits: 0, change: 0 });
-  const first = chunk * meta.valuesPerChunk;
-  const count = Math.min(meta.valuesPerChunk, range.detailValues - first);
-  const texts = new Array(count), lines = new Float64Array(count);
-  let line = range.chunkLines[chunk], step = 0;
-  for (let v = 0; v < count; v++) {
-    const flags = r.byte();
-    if (flags & lineStepFollowsFlag) step = r.signed();
-    line += step;
-    const lineCount = flags & hasX3Flag ? 4 : 3;
-    let ops = 0;
-    if (!(flags & allOpsZeroFlag)) {
-      const opBytes = Math.ceil(6 * lineCount / 8);
-      for (let b = 0, scale = 1; b < opBytes; b++, scale *= 256) ops += r.byte() * scale;
-    }
-    const parts = [];
-    for (let l = 0; l < lineCount; l++) {
-      let text = '';
-      for (let f = 0; f < 3; f++) {
-        const s = 3 * l + f;
-        const op = Math.floor(ops / Math.pow(4, s)) % 4;
-        if (f < 2) numberField(slots[s], op, r); else restField(slots[s], op, r);
-        text += slots[s].text;
-      }
-      parts.push(text);
-    }
-    texts[v] = parts.join('\n');
-    lines[v] = line;
-  }
-  return { texts, lines };
+  for (let s = 0; s < 12; s++) slots.push(newSlot());
+  return { r: new ByteReader(base + starts[chunk], end), slots, line: range.chunkLines[chunk], step: 0, next: 0 };
 }
 
+const valueBytes = new Uint8Array(4 * (longestLine + 1));
+
+// Reads the cursor's next value; its lines as text only when asked.
+function readValue(cursor, wantText) {
+  const r = cursor.r, slots = cursor.slots;
+  const flags = r.byte();
+  if (flags & lineStepFollowsFlag) cursor.step = r.signed();
+  cursor.line += cursor.step;
+  cursor.next++;
+  const lineCount = flags & hasX3Flag ? 4 : 3;
+  let ops = 0;
+  if (!(flags & allOpsZeroFlag)) {
+    const opBytes = Math.ceil(6 * lineCount / 8);
+    for (let b = 0; b < opBytes; b++) ops |= r.byte() << (8 * b);
+  }
+  let length = 0;
+  for (let l = 0; l < lineCount; l++) {
+    if (wantText && l > 0) valueBytes[length++] = 10;
+    for (let f = 0; f < 3; f++) {
+      const s = 3 * l + f, slot = slots[s];
+      const op = (ops >>> (2 * s)) & 3;
+      if (f < 2) numberField(slot, op, r); else restField(slot, op, r);
+      if (!wantText) continue;
+      valueBytes.set(slot.bytes.subarray(0, slot.length), length);
+      length += slot.length;
+    }
+  }
+  return wantText ? String.fromCharCode.apply(null, valueBytes.subarray(0, length)) : '';
+}
+
+// The chunk's values read so far, kept for the latest chunks asked for.
 function chunkOf(range, chunk) {
   let found = range.chunks.get(chunk);
   if (found) {
     range.chunks.delete(chunk);
   } else {
-    found = decodeChunk(range, chunk);
+    found = { cursor: null, texts: new Map() };
     if (range.chunks.size >= maxCachedChunks) range.chunks.delete(range.chunks.keys().next().value);
   }
   range.chunks.set(chunk, found);
@@ -264,9 +327,15 @@ function chunkOf(range, chunk) {
 // The value's lines and line number; null beyond the detail.
 function valueLines(range, index) {
   if (index >= range.detailValues) return null;
-  const c = chunkOf(range, Math.floor(index / meta.valuesPerChunk));
-  const i = index % meta.valuesPerChunk;
-  return { text: c.texts[i], line: c.lines[i] };
+  const chunk = Math.floor(index / meta.valuesPerChunk), i = index % meta.valuesPerChunk;
+  const c = chunkOf(range, chunk);
+  const known = c.texts.get(i);
+  if (known) return known;
+  if (!c.cursor || c.cursor.next > i) c.cursor = chunkCursor(range, chunk);
+  while (c.cursor.next < i) readValue(c.cursor, false);
+  const value = { text: readValue(c.cursor, true), line: c.cursor.line };
+  c.texts.set(i, value);
+  return value;
 }
 
 // x as the file prints it, for the value `index`.
@@ -363,7 +432,17 @@ function cellsOf(range, view, width) {
   const last = Math.min(range.values, Math.ceil(view.to));
   let index = first;
   const useValues = perPixel < range.binSize;
-  if (useValues && index < range.detailValues) {
+  const detailLevels = range.detailLevels.filter((l) => l.size <= perPixel);
+  if (useValues && index < range.detailValues && detailLevels.length > 0) {
+    const level = detailLevels[detailLevels.length - 1];
+    const end = Math.min(last, range.detailValues);
+    for (let i = Math.floor(index / level.size); i < level.count && i * level.size < end; i++) {
+      binUnit(level, i, unit);
+      if (unit.start < index) trimUnit(unit, index);
+      take();
+    }
+    index = Math.max(index, Math.min(range.detailValues, Math.ceil(end / level.size) * level.size));
+  } else if (useValues && index < range.detailValues) {
     let stepAt = stepIndexAt(range.stepsOf, index);
     const end = Math.min(last, range.detailValues);
     for (; index < end; index++) {
