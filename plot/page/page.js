@@ -1065,8 +1065,8 @@ function element(tag, className, text) {
 function buildHead() {
   document.title = meta.file + ' \u2014 ulpexplore-plot';
   document.getElementById('title').textContent = meta.file;
-  const values = meta.ranges.reduce((n, r) => n + r.values, 0);
-  document.getElementById('sub').textContent = meta.ranges.length + (meta.ranges.length === 1 ? ' range, ' : ' ranges, ') +
+  const values = meta.valueCount;
+  document.getElementById('sub').textContent = meta.rangeCount + (meta.rangeCount === 1 ? ' range, ' : ' ranges, ') +
     values + (values === 1 ? ' value' : ' values') +
     '. Each value x gets x1 = x + ULP(x), x2 = x + ULP(x)/2 and x3 = x + ULP(x)/4 in single precision.';
   const key = document.getElementById('key');
@@ -1077,14 +1077,14 @@ function buildHead() {
   });
   const notes = document.getElementById('notes');
   for (const n of meta.notes) notes.append(element('p', 'note', n));
-  const drawn = meta.ranges.filter((r) => r.drawn).length;
-  if (drawn < meta.ranges.length)
-    notes.append(element('p', 'note', 'Ranges ' + (drawn + 1) + ' to ' + meta.ranges.length +
+  const drawn = meta.ranges.length;
+  if (drawn < meta.rangeCount)
+    notes.append(element('p', 'note', 'Ranges ' + (drawn + 1) + ' to ' + meta.rangeCount +
       ' are not drawn; --summary counts them all.'));
   if (!meta.detailComplete)
     notes.append(element('p', 'note', 'The file is larger than this page\u2019s ' + (meta.detailBudget / 1048576) +
       ' MiB of detail: each value\u2019s lines are kept for its first values only; the rest is summed up in bins.'));
-  if (meta.ranges.length === 0) document.getElementById('panels').append(element('h2', '', 'The file holds no range.'));
+  if (meta.rangeCount === 0) document.getElementById('panels').append(element('h2', '', 'The file holds no range.'));
 }
 
 function plotWidthNow() {
@@ -1166,7 +1166,6 @@ function start() {
   buildHead();
   meta.ranges.forEach((range, i) => {
     range.number = i + 1;
-    if (!range.drawn) return;
     if (range.values === 0) {
       document.getElementById('panels').append(element('h2', 'panel', 'Range ' + (i + 1) + ': no values (the range\u2019s count was not positive)'));
       return;

@@ -32,20 +32,29 @@ void Bin::append(const Bin& next) {
   maxExponent = std::max(maxExponent, next.maxExponent);
 }
 
+// Ranges after the drawn ones are counted, not kept, so that a file of
+// many ranges makes no larger a page.
 void PageGatherer::rangeStarted(std::int64_t line) {
+  if (ranges_.size() == maxDrawnRanges) {
+    ++undrawnRanges_;
+    return;
+  }
   PageRange range;
   range.startLine = line;
-  range.drawn = ranges_.size() < maxDrawnRanges;
   ranges_.push_back(std::move(range));
 }
 
 void PageGatherer::valueRead(const ValueBlock& block) {
+  if (undrawnRanges_ > 0) {
+    ++undrawnValues_;
+    return;
+  }
+  ++drawnValues_;
   PageRange& range = ranges_.back();
   if (range.counts.values == 0) range.firstX = block.xText;
   range.lastX = block.xText;
   const std::uint64_t index = range.counts.values;
   range.counts.add(block.verdicts);
-  if (!range.drawn) return;
   addToBins(range, block, index);
   if (!detailStopped_) keepDetail(range, block, index);
 }

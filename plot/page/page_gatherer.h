@@ -48,7 +48,6 @@ struct PageRange {
   std::int64_t startLine = 0;
   VerdictCounts counts;
   std::string firstX, lastX;
-  bool drawn = true;
   std::uint64_t binSize = 1;
   std::vector<Bin> bins;
   RangeDetail detail;
@@ -68,7 +67,10 @@ class PageGatherer final : public ResultsSink {
   void rangeStarted(std::int64_t line) override;
   void valueRead(const ValueBlock& block) override;
 
+  // The drawn ranges; the ones after them are only counted.
   const std::vector<PageRange>& ranges() const { return ranges_; }
+  std::uint64_t rangeCount() const { return ranges_.size() + undrawnRanges_; }
+  std::uint64_t valueCount() const { return drawnValues_ + undrawnValues_; }
   const RestDictionary& dictionary() const { return dictionary_; }
   // False once a value did not fit the budget: from it on, summary only.
   bool detailComplete() const { return !detailStopped_; }
@@ -79,6 +81,7 @@ class PageGatherer final : public ResultsSink {
   void keepDetail(PageRange& range, const ValueBlock& block, std::uint64_t index);
 
   std::vector<PageRange> ranges_;
+  std::uint64_t undrawnRanges_ = 0, undrawnValues_ = 0, drawnValues_ = 0;
   RestDictionary dictionary_;
   ValueLinesEncoder encoder_;
   std::size_t budget_;

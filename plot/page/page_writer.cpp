@@ -111,7 +111,6 @@ void describeRange(Json& json, const PageRange& range, ByteWriter& blob) {
   json.key("startLine").number(range.startLine);
   json.key("values").number(static_cast<long long>(range.counts.values));
   json.key("firstX").string(range.firstX).key("lastX").string(range.lastX);
-  json.key("drawn").boolean(range.drawn);
   json.key("counts").open('[');
   for (int p = 0; p < probeCount; ++p) {
     json.open('[');
@@ -186,6 +185,8 @@ std::string writePage(std::string_view fileName, const PageGatherer& gathered,
   json.key("detailComplete").boolean(gathered.detailComplete());
   json.key("detailBudget").number(static_cast<long long>(detailBudget));
   json.key("valuesPerChunk").number(static_cast<long long>(valuesPerChunk));
+  json.key("rangeCount").number(static_cast<long long>(gathered.rangeCount()));
+  json.key("valueCount").number(static_cast<long long>(gathered.valueCount()));
   json.key("ranges").open('[');
   for (const PageRange& range : gathered.ranges()) describeRange(json, range, blob);
   json.close(']');

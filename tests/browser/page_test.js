@@ -324,6 +324,26 @@ async function detailStops(tab, rez, blocks) {
   check(tab.console.length === 0, `small budget: console says nothing, it said ${JSON.stringify(tab.console)}`);
 }
 
+// More ranges than the page draws: the rest are counted in the head and
+// named in a note.
+async function manyRanges(tab) {
+  const dialogue = 'many\n' + Array.from({ length: 66 }, (_, i) => `${i + 1} ${i + 2} 1\n`).join('y\n') + 'n\n';
+  execFileSync(options.explore, [], { cwd: options.work, input: dialogue });
+  const rez = path.join(options.work, 'many.rez');
+  tab.console.length = 0;
+  await tab.navigate(makePage(rez, path.join(options.work, 'many.html')));
+  const summary = summaryOf(rez);
+  const values = summary.reduce((n, r) => n + r.values, 0);
+  check(summary.length === 66, `many: the file has 66 ranges (${summary.length})`);
+  const head = await tab.evaluate(`({ sub: document.getElementById('sub').textContent,
+    notes: document.getElementById('notes').textContent, panels: document.querySelectorAll('section.panel').length })`);
+  check(head.sub.startsWith(`66 ranges, ${values} values.`), `many: the head counts all ranges ("${head.sub}")`);
+  check(head.notes.includes('Ranges 65 to 66 are not drawn'), `many: a note names the ranges not drawn ("${head.notes}")`);
+  check(head.panels === 64, `many: 64 panels are drawn (${head.panels})`);
+  await checkCounts(tab, summary.slice(0, 64), 'many');
+  check(tab.console.length === 0, `many: console says nothing, it said ${JSON.stringify(tab.console)}`);
+}
+
 async function reloadKeepsView(tab) {
   const before = (await panels(tab))[0];
   const href = await tab.evaluate('location.href');
@@ -352,6 +372,7 @@ async function main() {
     const tab = await browser.openTab();
     await goldenPages(tab);
     await edgeSweep(tab);
+    await manyRanges(tab);
   } finally {
     await browser.close();
   }
