@@ -76,9 +76,11 @@ async function main() {
     await tab.navigate('file://' + page + o.at);
     const wall = Date.now() - started;
     const first = await tab.evaluate('window.ulpxPage.timings.firstView');
+    const script = await tab.evaluate('window.ulpxPage.timings.scriptStarted');
     const load = await tab.evaluate(`(() => { const n = performance.getEntriesByType('navigation')[0];
       return { domContentLoaded: n.domContentLoadedEventEnd, load: n.loadEventEnd }; })()`);
-    console.log(`first view drawn ${first.toFixed(0)} ms after the navigation started ` +
+    console.log(`first view drawn ${first.toFixed(0)} ms after the navigation started, ` +
+      `${(first - script).toFixed(0)} ms of it in the page's script ` +
       `(DOMContentLoaded at ${load.domContentLoaded.toFixed(0)} ms; ${wall} ms as Node saw it)`);
     if (o.screenshot) {
       if (o.hover) await hover(tab, Number(o.hover) - 1);

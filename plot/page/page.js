@@ -3,6 +3,7 @@
 // zoom, pan, hover, the go-to box and the address.
 'use strict';
 (function () {
+const scriptStarted = performance.now();
 
 // ---- Geometry and colours, as in the SVG picture --------------------------
 
@@ -30,7 +31,10 @@ const minus = '\u2212';
 const meta = JSON.parse(document.getElementById('ulpx-meta').textContent);
 const bytes = base64Bytes(document.getElementById('ulpx-data').textContent);
 
+// The browser's own decoder where it has one (it is several times faster),
+// else atob.
 function base64Bytes(text) {
+  if (typeof Uint8Array.fromBase64 === 'function') return Uint8Array.fromBase64(text.trim());
   const raw = atob(text.trim());
   const out = new Uint8Array(raw.length);
   for (let i = 0; i < raw.length; i++) out[i] = raw.charCodeAt(i);
@@ -352,9 +356,28 @@ function xTextOf(range, index) {
 function verdictClass(probe, k) { return k < 2 ? k : probe < 2 ? 2 : 3; }
 
 function newCell(x0, first) {
-  return { x0, x1: x0, first, end: first, values: 0, counts: new Float64Array(9),
-    firstLevel: 0, lastLevel: 0, minLevel: Infinity, maxLevel: -Infinity,
-    minExp: Infinity, maxExp: -Infinity, single: false };
+  return resetCell({ counts: new Float64Array(9) }, x0, first);
+}
+
+function resetCell(cell, x0, first) {
+  cell.x0 = cell.x1 = x0;
+  cell.first = cell.end = first;
+  cell.values = 0;
+  cell.counts.fill(0);
+  cell.firstLevel = cell.lastLevel = 0;
+  cell.minLevel = cell.minExp = Infinity;
+  cell.maxLevel = cell.maxExp = -Infinity;
+  cell.single = false;
+  return cell;
+}
+
+// The cells of one panel's last drawing, used again by the next one so
+// that a step allocates next to nothing.
+function cellFrom(pool, used, x0, first) {
+  if (used < pool.length) return resetCell(pool[used], x0, first);
+  const cell = newCell(x0, first);
+  pool.push(cell);
+  return cell;
 }
 
 function addToCell(cell, unit) {
@@ -412,7 +435,7 @@ function stepIndexAt(steps, index) {
 // The cells of a view: the finest units at hand (each value while it has
 // its detail and the view needs it, else bins of the level that fits),
 // gathered a pixel column at a time.
-function cellsOf(range, view, width) {
+function cellsOf(range, view, width, pool) {
   const perPixel = (view.to - view.from) / width;
   const xOf = (index) => (index - view.from) / perPixel;
   const cells = [];
@@ -422,7 +445,7 @@ function cellsOf(range, view, width) {
     const c = Math.floor(xOf(unit.start));
     if (cell === null || c !== column || unit.values > perPixel) {
       if (cell) cells.push(cell);
-      cell = newCell(Math.max(0, xOf(unit.start)), unit.start);
+      cell = cellFrom(pool, cells.length, Math.max(0, xOf(unit.start)), unit.start);
       column = c;
     }
     addToCell(cell, unit);
@@ -678,7 +701,7 @@ function drawPanel(panel) {
   const g = panel.context;
   g.setTransform(panel.ratio, 0, 0, panel.ratio, 0, 0);
   g.clearRect(0, 0, panel.cssWidth, canvasHeight);
-  const shown = cellsOf(panel.range, panel.view, panel.width);
+  const shown = cellsOf(panel.range, panel.view, panel.width, panel.cellPool);
   panel.shown = shown;
   g.strokeStyle = '#888'; g.lineWidth = 1;
   g.strokeRect(plotLeft + 0.5, stairTop + 0.5, panel.width - 1, stairHeight - 1);
@@ -792,7 +815,9 @@ function showHover(panel, x) {
 
 // ---- Views: zoom, pan, history, address ----------------------------------
 
-const timings = { firstView: 0, steps: [] };
+// Milliseconds since the navigation started: the script's start (the
+// HTML read up to it) and the end of the first drawing; each step's time.
+const timings = { scriptStarted, firstView: 0, steps: [] };
 const panels = [];
 let activePanel = null;
 let drawPending = new Set();
@@ -1124,7 +1149,7 @@ function buildPanel(range) {
   box.append(stop, info);
   document.getElementById('panels').append(box);
   const panel = { range, box, stack, canvas, overlay, legends, viewLine, stop, info, view: wholeView(range),
-    history: [], pointers: new Map(), lastWheel: 0, hoverX: null,
+    history: [], pointers: new Map(), cellPool: [], lastWheel: 0, hoverX: null,
     context: canvas.getContext('2d'), overlayContext: overlay.getContext('2d'),
     left: () => overlay.getBoundingClientRect().left + plotLeft };
   panel.hatch = hatchPattern(panel.context);
