@@ -574,7 +574,7 @@ TEST(PlotProgram, CommandLine) {
   };
   const Row rows[] = {
       {{"--version"}, 0, "ulpexplore-plot " ULPX_EXPECTED_VERSION "\n", ""},
-      {{"--help"}, 0, "Usage: ulpexplore-plot FILE.rez [-o OUT.svg] [--summary]\n", ""},
+      {{"--help"}, 0, "Usage: ulpexplore-plot FILE.rez [-o OUT.svg] [--summary] [--html]\n", ""},
       {{"in.rez", "--help"}, 0, "Usage: ulpexplore-plot", ""},
       {{}, 2, "", "ulpexplore-plot: no results file given\nTry 'ulpexplore-plot --help'.\n"},
       {{"in.rez", "-o"}, 2, "", "ulpexplore-plot: -o needs a file name\n"},
@@ -583,6 +583,7 @@ TEST(PlotProgram, CommandLine) {
       {{"missing.rez"}, 1, "", "ulpexplore-plot: cannot open missing.rez: No such file or directory\n"},
       {{"."}, 1, "", "ulpexplore-plot: .:1: cannot be read: Is a directory\n"},
       {{"in.rez"}, 0, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", ""},
+      {{"in.rez", "--html"}, 0, "<!DOCTYPE html>\n", ""},
   };
   for (const Row& row : rows) {
     const RunResult r = runPlot(dir, row.arguments);

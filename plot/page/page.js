@@ -1106,9 +1106,12 @@ function buildHead() {
   if (drawn < meta.rangeCount)
     notes.append(element('p', 'note', 'Ranges ' + (drawn + 1) + ' to ' + meta.rangeCount +
       ' are not drawn; --summary counts them all.'));
-  if (!meta.detailComplete)
+  if (!meta.detailComplete) {
+    const kept = meta.ranges.reduce((n, r) => n + r.detailValues, 0);
     notes.append(element('p', 'note', 'The file is larger than this page\u2019s ' + (meta.detailBudget / 1048576) +
-      ' MiB of detail: each value\u2019s lines are kept for its first values only; the rest is summed up in bins.'));
+      ' MiB of detail: each value\u2019s lines are kept for its first ' + count(kept) +
+      ' values only; the rest is summed up in bins.'));
+  }
   if (meta.rangeCount === 0) document.getElementById('panels').append(element('h2', '', 'The file holds no range.'));
 }
 

@@ -62,8 +62,9 @@ function summaryOf(file) {
   return ranges;
 }
 
-function makePage(rez, html) {
-  execFileSync(options.plot, [rez, '--html', '-o', html]);
+// The page of `rez`; by the name's ending alone, or also by --html.
+function makePage(rez, html, byNameAlone = false) {
+  execFileSync(options.plot, byNameAlone ? [rez, '-o', html] : [rez, '--html', '-o', html]);
   return 'file://' + path.resolve(html);
 }
 
@@ -157,7 +158,7 @@ async function goldenPages(tab) {
   for (const name of fs.readdirSync(options.golden).filter((f) => f.endsWith('.rez')).sort()) {
     const rez = path.join(options.golden, name);
     tab.console.length = 0;
-    await tab.navigate(makePage(rez, path.join(options.work, name + '.html')));
+    await tab.navigate(makePage(rez, path.join(options.work, name + '.html'), true));
     const summary = summaryOf(rez);
     await checkCounts(tab, summary, name);
     const blocks = blocksOf(fs.readFileSync(rez, 'latin1'));
