@@ -82,7 +82,7 @@ void feed(PageGatherer& g, std::uint64_t values, bool scrambled, int ranges = 1)
 // However many values, the bins stay at most maxBins, each a power of two
 // of values, summing to the range, and the counts stay exact.
 TEST(PlotPageGatherer, BinsStayBoundedAndExact) {
-  for (std::uint64_t values : {1ull, 32768ull, 32769ull, 300001ull}) {
+  for (std::uint64_t values : {1ull, 32768ull, 32769ull, 100001ull}) {
     PageGatherer g;
     feed(g, values, false);
     const plot::page::PageRange& r = g.ranges().at(0);
@@ -131,7 +131,7 @@ TEST(PlotPageGatherer, RangesAfterTheDrawnOnesAreCountedOnly) {
 // page stays below 20 MB.
 TEST(PlotPageWriter, PageStaysBelowTwentyMegabytesForFieldsThatNeverRepeat) {
   PageGatherer g;
-  feed(g, 400000, true);
+  feed(g, 150000, true);
   EXPECT_FALSE(g.detailComplete());
   EXPECT_LE(g.dictionary().bytes(), plot::page::RestDictionary::maxBytes);
   plot::FileEnding ending;

@@ -624,10 +624,7 @@ function labelBinade(g, panel, first, last) {
 }
 
 function paintRows(g, panel, cells, perPixel) {
-  g.font = font; g.textAlign = 'end'; g.fillStyle = '#222';
   for (let p = 0; p < probeCount; p++) {
-    g.fillStyle = '#222';
-    g.fillText(probeLabels[p], plotLeft - 8, rowTop(p) + 15);
     for (const c of cells) paintCell(g, panel, c, p);
     g.strokeStyle = '#888'; g.lineWidth = 1;
     g.strokeRect(plotLeft + 0.5, rowTop(p) + 0.5, panel.width - 1, rowHeight - 1);

@@ -295,6 +295,7 @@ async function edgeSweep(tab) {
   await reloadKeepsView(tab);
   check(tab.console.length === 0, `edge: console says nothing, it said ${JSON.stringify(tab.console)}`);
   await detailStops(tab, rez, blocks);
+  return blocks;
 }
 
 // A page whose detail budget ends inside the range: the values up to there
@@ -323,6 +324,33 @@ async function detailStops(tab, rez, blocks) {
   const whole = await tab.evaluate(`document.querySelector('#range-1 p.stop').hidden`);
   check(whole, 'small budget: the whole range needs no detail and says nothing of it');
   check(tab.console.length === 0, `small budget: console says nothing, it said ${JSON.stringify(tab.console)}`);
+}
+
+// With a touch screen: two fingers spreading apart zoom around their
+// middle, a tap shows the value's lines.
+async function touch(browser, blocks) {
+  const tab = await browser.openTab();
+  await tab.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 2 });
+  await tab.navigate('file://' + path.join(options.work, 'edge.html') + '#range=1&from=9901&to=10020');
+  const box = await plotBox(tab, 1);
+  const before = (await panels(tab))[0];
+  const y = box.top + before.rowsTop + 30, mid = box.left + before.plotLeft + before.width / 2;
+  const fingers = (d) => [{ x: mid - d, y, id: 1 }, { x: mid + d, y, id: 2 }];
+  await tab.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: fingers(50) });
+  for (let d = 60; d <= 200; d += 20) await tab.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: fingers(d) });
+  await tab.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await tab.settled();
+  const after = (await panels(tab))[0];
+  const spanBefore = before.to - before.from, spanAfter = after.to - after.from;
+  check(Math.abs(spanAfter - spanBefore / 4) < 1e-6 * spanBefore, `touch: spreading two fingers fourfold zooms in fourfold (${spanBefore} to ${spanAfter})`);
+  check(Math.abs((after.from + after.to) / 2 - (before.from + before.to) / 2) < 0.5, 'touch: the pinch zooms around the fingers\' middle');
+  const index = Math.floor(after.from) + 5;
+  const x = box.left + after.plotLeft + (index + 0.5 - after.from) / after.perPixel;
+  await tab.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y, id: 3 }] });
+  await tab.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await tab.settled();
+  checkHoverText(await infoText(tab, 1), blocks, index, 'touch: tap');
+  check(tab.console.length === 0, `touch: console says nothing, it said ${JSON.stringify(tab.console)}`);
 }
 
 // More ranges than the page draws: the rest are counted in the head and
@@ -372,8 +400,9 @@ async function main() {
   try {
     const tab = await browser.openTab();
     await goldenPages(tab);
-    await edgeSweep(tab);
+    const edgeBlocks = await edgeSweep(tab);
     await manyRanges(tab);
+    await touch(browser, edgeBlocks);
   } finally {
     await browser.close();
   }
