@@ -344,8 +344,8 @@ function valueLines(range, index) {
 
 // x as the file prints it, for the value `index`.
 function xTextOf(range, index) {
+  if (index >= range.values - 1) return range.lastX;
   if (index % range.binSize === 0) return range.binX[index / range.binSize];
-  if (index >= range.values) return range.lastX;
   const v = valueLines(range, index);
   if (v) return v.text.substring(3, 17).trim();
   return range.binX[Math.floor(index / range.binSize)];
@@ -415,6 +415,24 @@ function trimUnit(unit, start) {
   unit.values = kept;
 }
 
+// One more value of the detail in a cell that already has some: the
+// common case of a view of many values a pixel, without a unit between.
+function addValueToCell(cell, range, index, stepAt) {
+  const b = bytes[range.verdictsAt + index], v3 = (b >> 4) & 3;
+  const counts = cell.counts, s = range.stepsOf;
+  counts[b & 3]++;
+  counts[3 + ((b >> 2) & 3)]++;
+  counts[6 + (v3 === 3 ? 2 : v3)]++;
+  cell.values++;
+  const level = s.level[stepAt], exponent = s.exponent[stepAt];
+  cell.lastLevel = level;
+  if (level < cell.minLevel) cell.minLevel = level;
+  if (level > cell.maxLevel) cell.maxLevel = level;
+  if (exponent < cell.minExp) cell.minExp = exponent;
+  if (exponent > cell.maxExp) cell.maxExp = exponent;
+  cell.end = index + 1;
+}
+
 function binUnit(level, i, unit) {
   unit.start = i * level.size; unit.values = level.values[i];
   for (let k = 0; k < 9; k++) unit.counts[k] = level.counts[9 * i + k];
@@ -470,6 +488,11 @@ function cellsOf(range, view, width, pool) {
     const end = Math.min(last, range.detailValues);
     for (; index < end; index++) {
       while (stepAt + 1 < range.stepsOf.at.length && range.stepsOf.at[stepAt + 1] <= index) stepAt++;
+      if (cell !== null && Math.floor(xOf(index)) === column && perPixel >= 1) {
+        addValueToCell(cell, range, index, stepAt);
+        cell.x1 = Math.min(width, xOf(index + 1));
+        continue;
+      }
       valueUnit(range, index, unit, stepAt);
       take();
     }
