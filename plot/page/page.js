@@ -747,9 +747,9 @@ function drawPanel(panel) {
 function describeView(panel, shown) {
   const range = panel.range, view = panel.view;
   const a = Math.max(0, Math.floor(view.from)) + 1, b = Math.min(range.values, Math.ceil(view.to));
-  let text = 'showing values ' + count(a) + ' to ' + count(b) + ' of ' + count(range.values);
+  let text = 'showing values ' + numberText(a) + ' to ' + numberText(b) + ' of ' + numberText(range.values);
   text += shown.perPixel <= 1 ? '; each value is its own column'
-    : '; each column sums up about ' + count(Math.round(shown.perPixel)) + ' values';
+    : '; each column sums up about ' + numberText(Math.round(shown.perPixel)) + ' values';
   panel.viewLine.textContent = text;
   panel.stop.hidden = !shown.missingDetail;
   if (shown.missingDetail) panel.stop.textContent = stopText(range, view);
@@ -760,13 +760,14 @@ function stopText(range, view) {
   const to = Math.min(range.values, Math.ceil(view.to)) - 1;
   const kept = meta.ranges.slice(0, range.number - 1).reduce((n, r) => n + r.detailValues, 0) + range.detailValues;
   return 'The detail stops here: this page carries each value\u2019s lines only for the file\u2019s first ' +
-    count(kept) + ' values (a budget of ' + (meta.detailBudget / 1048576) + ' MiB of detail); ' +
-    'from value ' + count(range.detailValues + 1) + ' of this range on, it holds summaries in bins of ' +
-    count(range.binSize) + ' values. To see each value here, run ulpexplore over the narrower range from ' +
+    numberText(kept) + ' values (a budget of ' + (meta.detailBudget / 1048576) + ' MiB of detail); ' +
+    'from value ' + numberText(range.detailValues + 1) + ' of this range on, it holds summaries in bins of ' +
+    numberText(range.binSize) + ' values. To see each value here, run ulpexplore over the narrower range from ' +
     xTextOf(range, from) + ' to ' + xTextOf(range, Math.max(from, to)) + ' and draw that file.';
 }
 
-function count(n) { return String(n); }
+// Counts as the SVG picture writes them: plain digits.
+function numberText(n) { return String(n); }
 
 // ---- The overlay: hover mark and selection ------------------------------
 
@@ -803,15 +804,15 @@ function hoverText(panel, c) {
   const range = panel.range;
   if (c.single) {
     const v = valueLines(range, c.first);
-    if (v) return 'value ' + count(c.first + 1) + ' of ' + count(range.values) + ', line ' + count(v.line) + '\n' + v.text;
+    if (v) return 'value ' + numberText(c.first + 1) + ' of ' + numberText(range.values) + ', line ' + numberText(v.line) + '\n' + v.text;
   }
   const last = c.end - 1;
-  let s = (c.values === 1 ? 'value ' + count(c.first + 1) : 'values ' + count(c.first + 1) + ' to ' + count(last + 1)) +
-    ' of ' + count(range.values) + ', from line ' + count(lineNear(range, c.first)) +
+  let s = (c.values === 1 ? 'value ' + numberText(c.first + 1) : 'values ' + numberText(c.first + 1) + ' to ' + numberText(last + 1)) +
+    ' of ' + numberText(range.values) + ', from line ' + numberText(lineNear(range, c.first)) +
     '\nx from ' + xTextOf(range, c.first) + ' to ' + xTextOf(range, last) +
     '\nexponent ' + c.minExp + (c.maxExp !== c.minExp ? ' to ' + c.maxExp : '');
   for (let p = 0; p < probeCount; p++) s += '\nx' + (p + 1) + ': ' + countsText(c.counts, p);
-  if (c.end > range.detailValues) s += '\n(this page keeps no lines after value ' + count(range.detailValues) + ')';
+  if (c.end > range.detailValues) s += '\n(this page keeps no lines after value ' + numberText(range.detailValues) + ')';
   return s;
 }
 
@@ -822,7 +823,7 @@ function lineNear(range, index) {
 
 function countsText(counts, probe) {
   const words = [meta.words[0], meta.words[1], probe < 2 ? meta.words[2] : meta.words[3]];
-  return [0, 1, 2].map((k) => count(counts[3 * probe + k]) + ' ' + words[k]).join(', ');
+  return [0, 1, 2].map((k) => numberText(counts[3 * probe + k]) + ' ' + words[k]).join(', ');
 }
 
 function showHover(panel, x) {
@@ -1093,7 +1094,7 @@ function goToX(event) {
   const v = panel.view, per = (v.to - v.from) / panel.width;
   panel.hoverX = (near.index + 0.5 - v.from) / per;
   showHover(panel, panel.hoverX);
-  answer.textContent = 'range ' + panel.range.number + ', value ' + count(near.index + 1) + ': x = ' +
+  answer.textContent = 'range ' + panel.range.number + ', value ' + numberText(near.index + 1) + ': x = ' +
     xTextOf(panel.range, near.index);
   panel.stack.scrollIntoView({ block: 'nearest' });
 }
@@ -1129,7 +1130,7 @@ function buildHead() {
   if (!meta.detailComplete) {
     const kept = meta.ranges.reduce((n, r) => n + r.detailValues, 0);
     notes.append(element('p', 'note', 'The file is larger than this page\u2019s ' + (meta.detailBudget / 1048576) +
-      ' MiB of detail: each value\u2019s lines are kept for its first ' + count(kept) +
+      ' MiB of detail: each value\u2019s lines are kept for its first ' + numberText(kept) +
       ' values only; the rest is summed up in bins.'));
   }
   if (meta.rangeCount === 0) document.getElementById('panels').append(element('h2', '', 'The file holds no range.'));
