@@ -174,6 +174,20 @@ async function goldenPages(tab) {
   }
 }
 
+// A file cut inside a value block: drawn up to its last whole block, with
+// the note the picture has.
+async function cutFile(tab) {
+  const whole = fs.readFileSync(path.join(options.golden, 'example1.rez'));
+  const rez = path.join(options.work, 'cut.rez');
+  fs.writeFileSync(rez, whole.subarray(0, 700));
+  tab.console.length = 0;
+  await tab.navigate(makePage(rez, path.join(options.work, 'cut.html')));
+  const notes = await tab.evaluate(`document.getElementById('notes').textContent`);
+  check(notes.includes('The file ends early, in the middle of line 23.'), `cut: the page notes where the file ends ("${notes}")`);
+  await checkCounts(tab, summaryOf(rez), 'cut');
+  check(tab.console.length === 0, `cut: console says nothing, it said ${JSON.stringify(tab.console)}`);
+}
+
 // A sweep of about 20,000 values across the binade edge at 1.
 function freshSweep() {
   const name = 'edge';
@@ -400,6 +414,7 @@ async function main() {
   try {
     const tab = await browser.openTab();
     await goldenPages(tab);
+    await cutFile(tab);
     const edgeBlocks = await edgeSweep(tab);
     await manyRanges(tab);
     await touch(browser, edgeBlocks);
