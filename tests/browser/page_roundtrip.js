@@ -44,7 +44,7 @@ async function fileHash(rez, startLine, values) {
     for (const line of lines) {
       if (++number <= startLine) continue;
       if (line.startsWith('x: ')) { finish(); block = [line]; }
-      else if (/^x[123]:/.test(line)) block.push(line);
+      else if (block && /^x[123]:/.test(line)) block.push(line);
       else if (line.startsWith('-----')) finish();
     }
     if (seen >= values) break;
