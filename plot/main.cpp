@@ -1,5 +1,5 @@
-// ulpexplore-plot: draws a results file of ulpexplore as one SVG picture,
-// or sums it up as text.
+// ulpexplore-plot: draws a results file of ulpexplore as one SVG picture or
+// one interactive HTML page, or sums it up as text.
 #include <cstdio>
 #include <new>
 #include <string>
@@ -7,6 +7,8 @@
 
 #include "plot/collector.h"
 #include "plot/output_file.h"
+#include "plot/page/page_gatherer.h"
+#include "plot/page/page_writer.h"
 #include "plot/results_reader.h"
 #include "plot/summary.h"
 #include "plot/svg_picture.h"
@@ -23,7 +25,7 @@ constexpr int statusBadCommandLine = 2;
 constexpr int statusNotWritten = 3;
 
 constexpr const char* usageLine =
-    "Usage: ulpexplore-plot [-o OUT.svg] [--summary] FILE.rez | -\n";
+    "Usage: ulpexplore-plot [-o OUT.svg] [--summary] [--html] FILE.rez | -\n";
 
 #ifdef _WIN32
 #define ULPX_MANUAL_POINTER "See the manual page in ulpexplore-plot.txt, beside ulpexplore-plot.exe.\n"
@@ -32,7 +34,7 @@ constexpr const char* usageLine =
 #endif
 
 constexpr const char* helpText =
-    "Usage: ulpexplore-plot [-o OUT.svg] [--summary] FILE.rez | -\n"
+    "Usage: ulpexplore-plot [-o OUT.svg] [--summary] [--html] FILE.rez | -\n"
     "       ulpexplore-plot -h | --help | -V | --version\n"
     "\n"
     "Draws a results file of ulpexplore as one SVG picture: a panel per range,\n"
@@ -47,6 +49,8 @@ constexpr const char* helpText =
     "                 its permissions, a device or FIFO is written into\n"
     "  --summary      print per range the count of values and of each probe's\n"
     "                 verdicts; the picture is then written only with -o\n"
+    "  --html         write an interactive HTML page instead (also when OUT\n"
+    "                 ends in .html): zoom down to each value and its lines\n"
     "  -h, --help     print this text\n"
     "  -V, --version  print the version\n"
     "\n"
@@ -59,16 +63,15 @@ constexpr const char* helpText =
     "file, unreadable, or out of memory; 2 bad command line, or OUT is the\n"
     "results file; 3 the picture cannot be written.\n" ULPX_MANUAL_POINTER;
 
-// Draws the document of one output mode: the SVG picture, or another
-// mode's page from the same gathered file.
-using Drawing = std::string (*)(std::string_view fileName, const plot::Collector& collector,
-                                const plot::FileEnding& ending);
+// What the program writes of the file: the SVG picture, or the interactive
+// page, which gathers the file on its own beside the picture's collector.
+enum class Output { picture, page };
 
 struct Options {
   std::string input;  // "-": standard input
   std::string output;  // empty: standard output
   bool summary = false;
-  Drawing draw = plot::drawPicture;
+  Output kind = Output::picture;
   bool answered = false;  // --help or --version was answered
   int answerStatus = statusDrawn;
 };
@@ -96,7 +99,7 @@ struct OptionRule {
 };
 
 // Every option of the program, one row each; an output mode is a row that
-// sets `draw`.
+// sets `kind`.
 constexpr OptionRule optionRules[] = {
     {"-h", "--help", false, [](Options& o, const std::string&) { answer(o, helpText); return std::string(); }},
     {"-V", "--version", false,
@@ -109,6 +112,7 @@ constexpr OptionRule optionRules[] = {
        return std::string();
      }},
     {"", "--summary", false, [](Options& o, const std::string&) { o.summary = true; return std::string(); }},
+    {"", "--html", false, [](Options& o, const std::string&) { o.kind = Output::page; return std::string(); }},
 };
 
 const OptionRule* ruleFor(std::string_view argument) {
@@ -152,6 +156,7 @@ int parseOptions(int argc, char** argv, Options& options) {
   }
   if (options.answered) return options.answerStatus;
   if (options.input.empty()) return badCommandLine("no results file given");
+  if (options.output.ends_with(".html")) options.kind = Output::page;
   return -1;
 }
 
@@ -196,11 +201,11 @@ class SummaryOutput {
   std::string pending_, problem_;
 };
 
-bool readInput(const Options& options, plot::Collector& collector, plot::FileEnding& ending,
+bool readInput(const Options& options, plot::ResultsSink& sink, plot::FileEnding& ending,
                plot::ReadFailure& failure) {
-  if (options.input != "-") return plot::readResultsFile(options.input, collector, ending, failure);
+  if (options.input != "-") return plot::readResultsFile(options.input, sink, ending, failure);
   plot::prepareStandardInput();
-  return plot::readResults(stdin, collector, ending, failure);
+  return plot::readResults(stdin, sink, ending, failure);
 }
 
 int run(const Options& options) {
@@ -216,10 +221,13 @@ int run(const Options& options) {
   plot::Collector collector([&](std::uint64_t number, const plot::RangeRecord& range) {
     if (options.summary) summary.add(number, range);
   });
+  plot::page::PageGatherer page;
+  plot::page::BothSinks both(collector, page);
+  plot::ResultsSink& sink = options.kind == Output::page ? static_cast<plot::ResultsSink&>(both) : collector;
   plot::FileEnding ending;
   plot::ReadFailure failure;
   const std::string name = inputName(options);
-  if (!readInput(options, collector, ending, failure)) {
+  if (!readInput(options, sink, ending, failure)) {
     summary.flush();
     complain(failure.line > 0 ? place(name, failure.line) + ": " + failure.message : failure.message);
     return statusBadInput;
@@ -232,7 +240,8 @@ int run(const Options& options) {
   }
   if (options.summary && options.output.empty()) return statusDrawn;
 
-  const std::string picture = options.draw(name, collector, ending);
+  const std::string picture = options.kind == Output::page ? plot::page::writePage(name, page, ending)
+                                                           : plot::drawPicture(name, collector, ending);
   const std::string problem = options.output.empty() ? plot::writeStandardOutput(picture)
                                                      : plot::writeOutputFile(options.output, picture);
   if (!problem.empty()) {

@@ -126,7 +126,7 @@ TEST(PlotOutput, ReplacesOnlyWhatIsItsOwnOutput) {
        [](const TempDir& dir, const std::string& what) { EXPECT_TRUE(filesIn(dir / "out").empty()) << what; }},
       {"the input itself is refused", [](const TempDir&) {}, {"in.rez", "-o", "./in.rez"}, 2,
        "ulpexplore-plot: -o ./in.rez is the results file itself; it would be replaced\n"
-       "Usage: ulpexplore-plot [-o OUT.svg] [--summary] FILE.rez | -\n",
+       "Usage: ulpexplore-plot [-o OUT.svg] [--summary] [--html] FILE.rez | -\n",
        {"in.rez"},
        [](const TempDir& dir, const std::string& what) {
          EXPECT_EQ(testfiles::readFile(dir / "in.rez"), program::golden("example1.rez")) << what;
@@ -142,7 +142,7 @@ TEST(PlotOutput, ReplacesOnlyWhatIsItsOwnOutput) {
          EXPECT_EQ(testfiles::readFile(dir / "in.rez"), program::golden("example1.rez")) << what;
        }},
       {"a second -o is refused", [](const TempDir&) {}, {"in.rez", "-o", "a.svg", "-o", "b.svg"}, 2,
-       "ulpexplore-plot: option '-o' given twice\nUsage: ulpexplore-plot [-o OUT.svg] [--summary] FILE.rez | -\n",
+       "ulpexplore-plot: option '-o' given twice\nUsage: ulpexplore-plot [-o OUT.svg] [--summary] [--html] FILE.rez | -\n",
        {"in.rez"}, [](const TempDir&, const std::string&) {}},
       {"a missing folder is named as typed", [](const TempDir&) {}, {"in.rez", "-o", "no/such/out.svg"}, 3,
        "ulpexplore-plot: cannot write no/such/out.svg: No such file or directory\n", {"in.rez"},

@@ -657,7 +657,7 @@ TEST(PlotProgram, CommandLine) {
   const std::string results = program::golden("example1.rez");
   testfiles::writeFile(dir / "in.rez", results);
   testfiles::writeFile(dir / "-o", results);
-  const std::string usage = "Usage: ulpexplore-plot [-o OUT.svg] [--summary] FILE.rez | -\n";
+  const std::string usage = "Usage: ulpexplore-plot [-o OUT.svg] [--summary] [--html] FILE.rez | -\n";
   const std::string svgStart = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ";
   const std::string summaryStart = "range 1: 3 values, 1.000000 to 2.000000, from line 10\n";
   struct Row {
@@ -685,6 +685,7 @@ TEST(PlotProgram, CommandLine) {
       {{"missing.rez"}, false, 1, "", "ulpexplore-plot: cannot open missing.rez: No such file or directory\n"},
       {{"."}, false, 1, "", "ulpexplore-plot: .:1: cannot be read: Is a directory\n"},
       {{"in.rez"}, false, 0, svgStart, ""},
+      {{"in.rez", "--html"}, false, 0, "<!DOCTYPE html>\n", ""},
       {{"-"}, true, 0, svgStart, ""},
       {{"--summary", "-"}, true, 0, summaryStart, ""},
       {{"--", "-o"}, false, 0, svgStart, ""},

@@ -1,0 +1,325 @@
+// The page's script: drawing a panel on its canvas (staircase, probe rows,
+// axes, the view's line) and its overlay (hover mark and selection).
+
+// ---- Drawing a panel -------------------------------------------------------
+
+function hatchPattern(context) {
+  const tile = document.createElement('canvas');
+  tile.width = tile.height = 6;
+  const t = tile.getContext('2d');
+  t.fillStyle = '#fff';
+  t.fillRect(0, 0, 6, 6);
+  t.strokeStyle = '#8c8c8c';
+  t.lineWidth = 1.2;
+  t.beginPath();
+  t.moveTo(0, 6); t.lineTo(6, 0); t.moveTo(-1, 1); t.lineTo(1, -1); t.moveTo(5, 7); t.lineTo(7, 5);
+  t.stroke();
+  return context.createPattern(tile, 'repeat');
+}
+
+// The vertical scale of the staircase, over the whole range.
+function ulpScale(range) {
+  let low = Infinity, high = -Infinity, hasZero = false;
+  for (let i = 0; i < range.levels[0].count; i++) {
+    for (const l of [range.levels[0].minLevel[i], range.levels[0].maxLevel[i]]) {
+      if (l === zeroUlpLevel) { hasZero = true; continue; }
+      low = Math.min(low, l); high = Math.max(high, l);
+    }
+  }
+  const hasNonZero = low <= high;
+  if (!hasNonZero) low = high = 0;
+  const y = (level) => {
+    if (level === zeroUlpLevel) return stairTop + stairHeight - zeroBand / 2;
+    const usable = stairHeight - 2 * stairPad - (hasZero ? zeroBand : 0);
+    if (high === low) return stairTop + stairPad + usable / 2;
+    return stairTop + stairPad + usable * (high - level) / (high - low);
+  };
+  return { low, high, hasZero, hasNonZero, y };
+}
+
+function rowTop(probe) { return rowsTop + probe * (rowHeight + rowGap); }
+
+function paintUlpAxis(g, panel) {
+  const s = panel.scale;
+  g.font = font; g.textAlign = 'end'; g.fillStyle = '#222';
+  const label = (level) => {
+    const y = s.y(level);
+    g.fillStyle = '#e3e3e3'; g.fillRect(plotLeft, y - 0.5, panel.width, 1);
+    g.fillStyle = '#555'; g.fillRect(plotLeft - 4, y - 0.5, 4, 1);
+    g.fillStyle = '#222';
+    const e = level < 0 ? minus + (-level) : String(level);
+    g.font = '8px ' + family;
+    g.fillText(e, plotLeft - 7, y - 1);
+    const w = g.measureText(e).width;
+    g.font = font;
+    g.fillText('2', plotLeft - 7 - w, y + 4);
+  };
+  if (s.hasNonZero) {
+    const span = s.high - s.low;
+    const perLevel = span === 0 ? 0 : (s.y(s.low) - s.y(s.high)) / span;
+    const every = span === 0 ? 1 : Math.max(1, Math.ceil(minLabelSpacing / perLevel));
+    for (let level = s.high; level >= s.low; level -= every) {
+      if (level !== s.low && (level - s.low) * perLevel < minLabelSpacing) continue;
+      label(level);
+    }
+    if (span % every !== 0) label(s.low);
+  }
+  if (s.hasZero) {
+    const y = s.y(zeroUlpLevel);
+    g.fillStyle = '#555'; g.fillRect(plotLeft - 4, y - 0.5, 4, 1);
+    g.fillStyle = '#222'; g.fillText('0', plotLeft - 7, y + 4);
+  }
+  g.fillStyle = '#555';
+  g.fillText('ULP(x)', plotLeft - 60, stairTop + 16);
+  g.fillText('log\u2082 scale', plotLeft - 60, stairTop + 30);
+}
+
+function paintStaircase(g, panel, cells) {
+  const s = panel.scale;
+  const path = new Path2D();
+  let y = 0;
+  cells.forEach((c, i) => {
+    const x0 = plotLeft + c.x0, x1 = plotLeft + c.x1;
+    if (i === 0) { y = s.y(c.firstLevel); path.moveTo(x0, y); }
+    else if (s.y(c.firstLevel) !== y) { y = s.y(c.firstLevel); path.lineTo(x0, y); }
+    if (c.minLevel !== c.maxLevel || c.firstLevel !== c.lastLevel) {
+      const mid = (x0 + x1) / 2;
+      path.lineTo(mid, y);
+      for (const l of [c.maxLevel, c.minLevel, c.lastLevel]) { y = s.y(l); path.lineTo(mid, y); }
+    }
+    path.lineTo(x1, y);
+  });
+  if (cells.length === 0) return;
+  const area = new Path2D(path);
+  area.lineTo(plotLeft + cells[cells.length - 1].x1, stairTop + stairHeight);
+  area.lineTo(plotLeft + cells[0].x0, stairTop + stairHeight);
+  area.closePath();
+  g.fillStyle = '#dce6f2'; g.fill(area);
+  paintBinades(g, panel, cells);
+  g.strokeStyle = '#222'; g.lineWidth = 2; g.lineJoin = 'round'; g.stroke(path);
+}
+
+// Runs of cells of one exponent, labelled by it, dashed where one binade
+// meets the next.
+function paintBinades(g, panel, cells) {
+  let runStart = 0, boundaries = 0;
+  const one = (c) => c.minExp === c.maxExp;
+  g.setLineDash([3, 3]); g.strokeStyle = '#9a9a9a'; g.lineWidth = 1;
+  for (let i = 1; i <= cells.length; i++) {
+    const same = i < cells.length && one(cells[i]) && one(cells[runStart]) &&
+      cells[i].minExp === cells[runStart].minExp;
+    if (same) continue;
+    labelBinade(g, panel, cells[runStart], cells[i - 1]);
+    if (i < cells.length && ++boundaries <= 40) {
+      const x = Math.round(plotLeft + cells[i].x0) + 0.5;
+      g.beginPath(); g.moveTo(x, stairTop); g.lineTo(x, stairTop + stairHeight); g.stroke();
+    }
+    runStart = i;
+  }
+  g.setLineDash([]);
+}
+
+function labelBinade(g, panel, first, last) {
+  if (first.minExp !== first.maxExp) return;
+  const width = last.x1 - first.x0;
+  const e = String(Math.abs(first.minExp));
+  const sign = first.minExp < 0 ? minus : '';
+  let label;
+  if (width >= 92) label = 'exponent ' + sign + e;
+  else if (width >= 8 * (e.length + 1)) label = sign + e;
+  else return;
+  let y = panel.scale.y(first.firstLevel) - 6;
+  if (y < stairTop + 12) y = panel.scale.y(first.firstLevel) + 15;
+  g.font = '10px ' + family;
+  g.fillStyle = '#333'; g.textAlign = 'center';
+  g.fillText(label, plotLeft + (first.x0 + last.x1) / 2, y);
+  g.font = font;
+}
+
+function paintRows(g, panel, cells, perPixel) {
+  for (let p = 0; p < probeCount; p++) {
+    for (const c of cells) paintCell(g, panel, c, p);
+    g.strokeStyle = '#888'; g.lineWidth = 1;
+    g.strokeRect(plotLeft + 0.5, rowTop(p) + 0.5, panel.width - 1, rowHeight - 1);
+  }
+  if (1 / perPixel >= minWidthForGaps) {
+    g.fillStyle = '#fff';
+    for (const c of cells) if (c.x0 > 0.5) g.fillRect(plotLeft + c.x0 - 0.5, rowsTop, 1, rowsHeight);
+  }
+}
+
+// A cell split from the top down into each verdict's share.
+function paintCell(g, panel, c, probe) {
+  let y = rowTop(probe);
+  const x0 = plotLeft + c.x0, w = Math.max(c.x1 - c.x0, 0.75);
+  for (let k = 0; k < 3; k++) {
+    const n = c.counts[3 * probe + k];
+    if (n === 0) continue;
+    const h = rowHeight * n / c.values;
+    const kind = verdictClass(probe, k);
+    g.fillStyle = kind === 3 ? panel.hatch : colours[kind];
+    g.fillRect(x0, y, w, h);
+    y += h;
+  }
+}
+
+function paintAxis(g, panel, perPixel) {
+  const range = panel.range, view = panel.view;
+  g.font = monoFont; g.fillStyle = '#222';
+  const kept = [];
+  for (const t of candidateTicks(range, view, perPixel, panel.width)) {
+    const w = g.measureText(t.label).width;
+    const wanted = t.anchor === 'start' ? t.x : t.anchor === 'end' ? t.x - w : t.x - w / 2;
+    // Labels stay within the plot's width, beside their tick if need be.
+    const left = Math.max(-plotLeft / 2, Math.min(panel.width - w, wanted));
+    if (kept.length && kept[kept.length - 1].right + 10 > left) continue;
+    kept.push({ right: left + w });
+    g.fillStyle = '#555'; g.fillRect(plotLeft + t.x - 0.5, axisTop, 1, 5);
+    g.textAlign = 'start';
+    g.fillStyle = '#222'; g.fillText(t.label, plotLeft + left, axisTop + 17);
+  }
+  g.font = font; g.fillStyle = '#555'; g.textAlign = 'center';
+  g.fillText('x, by its place in the range (labels: x as the results file prints it)',
+    plotLeft + panel.width / 2, axisTop + 34);
+}
+
+// Up to `maxTicks` labels: at the middle of values drawn alone, else at
+// bin starts, chunk starts or values, whichever the view's width allows.
+function candidateTicks(range, view, perPixel, width) {
+  const ticks = [];
+  const xOf = (index) => (index - view.from) / perPixel;
+  const first = Math.max(0, Math.ceil(view.from - 0.5)), last = Math.min(range.values, Math.floor(view.to + 0.5)) - 1;
+  if (last < first) return ticks;
+  const span = last - first;
+  const count = Math.min(maxTicks, span + 1);
+  const snap = span / Math.max(1, count - 1) >= 2 * range.binSize ? range.binSize
+    : span / Math.max(1, count - 1) >= 2 * meta.valuesPerChunk ? meta.valuesPerChunk : 1;
+  const single = perPixel <= 1;
+  for (let t = 0; t < count; t++) {
+    let index = count === 1 ? first : Math.round(first + t * span / (count - 1));
+    if (snap > 1) index = Math.min(last, Math.max(first, Math.round(index / snap) * snap));
+    const x = single ? xOf(index + 0.5) : xOf(index);
+    if (x < -0.5 || x > width + 0.5) continue;
+    const anchor = single ? 'center' : t === 0 ? 'start' : t === count - 1 ? 'end' : 'center';
+    ticks.push({ x: Math.max(0, Math.min(width, x)), label: xTextOf(range, index), anchor });
+  }
+  return ticks;
+}
+
+function drawPanel(panel) {
+  const started = performance.now();
+  const g = panel.context;
+  g.setTransform(panel.ratio, 0, 0, panel.ratio, 0, 0);
+  g.clearRect(0, 0, panel.cssWidth, canvasHeight);
+  const shown = cellsOf(panel.range, panel.view, panel.width, panel.cellPool);
+  panel.shown = shown;
+  g.strokeStyle = '#888'; g.lineWidth = 1;
+  g.strokeRect(plotLeft + 0.5, stairTop + 0.5, panel.width - 1, stairHeight - 1);
+  paintUlpAxis(g, panel);
+  g.save();
+  g.beginPath(); g.rect(plotLeft, 0, panel.width, canvasHeight); g.clip();
+  paintStaircase(g, panel, shown.cells);
+  paintRows(g, panel, shown.cells, shown.perPixel);
+  g.restore();
+  for (let p = 0; p < probeCount; p++) {
+    g.fillStyle = '#222'; g.font = font; g.textAlign = 'end';
+    g.fillText(probeLabels[p], plotLeft - 8, rowTop(p) + 15);
+  }
+  paintAxis(g, panel, shown.perPixel);
+  describeView(panel, shown);
+  paintOverlay(panel);
+  const took = performance.now() - started;
+  timings.steps.push(took);
+  if (timings.steps.length > 1000) timings.steps.shift();
+}
+
+// The line above the canvas: which values the view shows and how.
+function describeView(panel, shown) {
+  const range = panel.range, view = panel.view;
+  const a = Math.max(0, Math.floor(view.from)) + 1, b = Math.min(range.values, Math.ceil(view.to));
+  let text = 'showing values ' + numberText(a) + ' to ' + numberText(b) + ' of ' + numberText(range.values);
+  text += shown.perPixel <= 1 ? '; each value is its own column'
+    : '; each column sums up about ' + numberText(Math.round(shown.perPixel)) + ' values';
+  panel.viewLine.textContent = text;
+  panel.stop.hidden = !shown.missingDetail;
+  if (shown.missingDetail) panel.stop.textContent = stopText(range, view);
+}
+
+function stopText(range, view) {
+  const from = Math.max(range.detailValues, Math.floor(view.from));
+  const to = Math.min(range.values, Math.ceil(view.to)) - 1;
+  const kept = meta.ranges.slice(0, range.number - 1).reduce((n, r) => n + r.detailValues, 0) + range.detailValues;
+  return 'The detail stops here: this page carries each value\u2019s lines only for the file\u2019s first ' +
+    numberText(kept) + ' values (a budget of ' + (meta.detailBudget / 1048576) + ' MiB of detail); ' +
+    'from value ' + numberText(range.detailValues + 1) + ' of this range on, it holds summaries in bins of ' +
+    numberText(range.binSize) + ' values. To see each value here, run ulpexplore over the narrower range from ' +
+    xTextOf(range, from) + ' to ' + xTextOf(range, Math.max(from, to)) + ' and draw that file.';
+}
+
+// Counts as the SVG picture writes them: plain digits.
+function numberText(n) { return String(n); }
+
+// ---- The overlay: hover mark and selection ------------------------------
+
+function paintOverlay(panel) {
+  const g = panel.overlayContext;
+  g.setTransform(panel.ratio, 0, 0, panel.ratio, 0, 0);
+  g.clearRect(0, 0, panel.cssWidth, canvasHeight);
+  if (panel.selection) {
+    const x0 = Math.min(panel.selection.a, panel.selection.b), x1 = Math.max(panel.selection.a, panel.selection.b);
+    g.fillStyle = 'rgba(23,58,122,0.15)';
+    g.fillRect(plotLeft + x0, stairTop, x1 - x0, axisTop - stairTop);
+  }
+  const c = panel.hoverCell;
+  if (c) {
+    g.fillStyle = 'rgba(0,0,0,0.12)';
+    g.fillRect(plotLeft + c.x0, stairTop, Math.max(1, c.x1 - c.x0), axisTop - stairTop);
+  }
+}
+
+// The cell under a point of the plot, if any.
+function cellAt(panel, x) {
+  const cells = panel.shown ? panel.shown.cells : [];
+  let lo = 0, hi = cells.length - 1;
+  while (lo <= hi) {
+    const mid = (lo + hi) >> 1;
+    if (cells[mid].x1 <= x) lo = mid + 1;
+    else if (cells[mid].x0 > x) hi = mid - 1;
+    else return cells[mid];
+  }
+  return null;
+}
+
+function hoverText(panel, c) {
+  const range = panel.range;
+  if (c.single) {
+    const v = valueLines(range, c.first);
+    if (v) return 'value ' + numberText(c.first + 1) + ' of ' + numberText(range.values) + ', line ' + numberText(v.line) + '\n' + v.text;
+  }
+  const last = c.end - 1;
+  let s = (c.values === 1 ? 'value ' + numberText(c.first + 1) : 'values ' + numberText(c.first + 1) + ' to ' + numberText(last + 1)) +
+    ' of ' + numberText(range.values) + ', from line ' + numberText(lineNear(range, c.first)) +
+    '\nx from ' + xTextOf(range, c.first) + ' to ' + xTextOf(range, last) +
+    '\nexponent ' + c.minExp + (c.maxExp !== c.minExp ? ' to ' + c.maxExp : '');
+  for (let p = 0; p < probeCount; p++) s += '\nx' + (p + 1) + ': ' + countsText(c.counts, p);
+  if (c.end > range.detailValues) s += '\n(this page keeps no lines after value ' + numberText(range.detailValues) + ')';
+  return s;
+}
+
+function lineNear(range, index) {
+  const v = valueLines(range, index);
+  return v ? v.line : range.binLine[Math.floor(index / range.binSize)];
+}
+
+function countsText(counts, probe) {
+  const words = [meta.words[0], meta.words[1], probe < 2 ? meta.words[2] : meta.words[3]];
+  return [0, 1, 2].map((k) => numberText(counts[3 * probe + k]) + ' ' + words[k]).join(', ');
+}
+
+function showHover(panel, x) {
+  const c = x >= 0 && x < panel.width ? cellAt(panel, x) : null;
+  panel.hoverCell = c;
+  panel.hoverIndex = c ? c.first : -1;
+  if (c) panel.info.textContent = hoverText(panel, c);
+  paintOverlay(panel);
+}

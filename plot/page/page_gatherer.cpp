@@ -1,0 +1,125 @@
+// Gathering the page's data: bins joined in pairs whenever the page would
+// hold too many, and each value's detail while the budget lasts.
+#include "plot/page/page_gatherer.h"
+
+#include <algorithm>
+
+namespace plot::page {
+
+int binVerdictIndex(int probe, Verdict v) {
+  (void)probe;  // x1 and x2 are never "not written", x3 never "less"
+  return v == Verdict::notWritten ? 2 : static_cast<int>(v);
+}
+
+Bin Bin::of(const ValueBlock& block) {
+  Bin b;
+  b.values = 1;
+  for (int p = 0; p < probeCount; ++p) ++b.counts[3 * p + binVerdictIndex(p, block.verdicts[p])];
+  b.firstLevel = b.lastLevel = b.minLevel = b.maxLevel = ulpLevel(block);
+  b.minExponent = b.maxExponent = block.exponent;
+  b.firstLine = block.line;
+  b.firstX = block.xText;
+  return b;
+}
+
+void Bin::append(const Bin& next) {
+  values += next.values;
+  for (std::size_t i = 0; i < counts.size(); ++i) counts[i] += next.counts[i];
+  lastLevel = next.lastLevel;
+  minLevel = std::min(minLevel, next.minLevel);
+  maxLevel = std::max(maxLevel, next.maxLevel);
+  minExponent = std::min(minExponent, next.minExponent);
+  maxExponent = std::max(maxExponent, next.maxExponent);
+}
+
+// Ranges after the drawn ones are counted, not kept, so that a file of
+// many ranges makes no larger a page.
+void PageGatherer::rangeStarted(std::int64_t line) {
+  if (ranges_.size() == maxDrawnRanges) {
+    ++undrawnRanges_;
+    return;
+  }
+  PageRange range;
+  range.startLine = line;
+  ranges_.push_back(std::move(range));
+}
+
+void PageGatherer::valueRead(const ValueBlock& block) {
+  if (undrawnRanges_ > 0) {
+    ++undrawnValues_;
+    return;
+  }
+  ++drawnValues_;
+  PageRange& range = ranges_.back();
+  if (range.counts.values == 0) range.firstX = block.xText;
+  range.lastX = block.xText;
+  const std::uint64_t index = range.counts.values;
+  range.counts.add(block.verdicts);
+  addToBins(range, block, index);
+  if (!detailStopped_) keepDetail(range, block, index);
+}
+
+void PageGatherer::addToBins(PageRange& range, const ValueBlock& block, std::uint64_t index) {
+  if (index % range.binSize != 0) {
+    range.bins.back().append(Bin::of(block));
+    return;
+  }
+  range.bins.push_back(Bin::of(block));
+  if (++binCount_ <= maxBins) return;
+  // The range with the most bins gives up half of them.
+  PageRange* widest = &range;
+  for (PageRange& r : ranges_)
+    if (r.bins.size() > widest->bins.size()) widest = &r;
+  joinBinPairs(*widest);
+}
+
+void PageGatherer::joinBinPairs(PageRange& range) {
+  std::vector<Bin>& bins = range.bins;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < bins.size(); i += 2) {
+    Bin joined = std::move(bins[i]);
+    if (i + 1 < bins.size()) joined.append(bins[i + 1]);
+    bins[kept++] = std::move(joined);
+  }
+  binCount_ -= bins.size() - kept;
+  bins.resize(kept);
+  range.binSize *= 2;
+}
+
+void PageGatherer::keepDetail(PageRange& range, const ValueBlock& block, std::uint64_t index) {
+  RangeDetail& d = range.detail;
+  const std::size_t before = d.verdicts.size() + d.steps.size() + d.lines.size();
+  const std::size_t linesBefore = d.lines.size(), stepsBefore = d.steps.size();
+  const bool newChunk = index % valuesPerChunk == 0;
+  if (newChunk) encoder_.startChunk(block.line);
+  encoder_.encode(block, dictionary_, d.lines);
+  const int level = ulpLevel(block);
+  if (index == 0 || level != d.lastLevel || block.exponent != d.lastExponent) {
+    d.steps.unsignedNumber(index - d.lastStepIndex);
+    d.steps.signedNumber(level);
+    d.steps.signedNumber(block.exponent);
+    d.lastStepIndex = index;
+    d.lastLevel = level;
+    d.lastExponent = block.exponent;
+  }
+  const std::size_t grown = d.verdicts.size() + 1 + d.steps.size() + d.lines.size() - before +
+                            (newChunk ? 2 * sizeof(std::uint64_t) : 0);
+  if (detailBytes_ + grown > budget_) {
+    d.lines.truncate(linesBefore);
+    d.steps.truncate(stepsBefore);
+    detailStopped_ = true;
+    return;
+  }
+  detailBytes_ += grown;
+  if (newChunk) {
+    d.chunkStarts.push_back(linesBefore);
+    d.chunkLines.push_back(block.line);
+  }
+  std::uint8_t verdicts = 0;
+  for (int p = 0; p < probeCount; ++p)
+    verdicts |= static_cast<std::uint8_t>(static_cast<int>(block.verdicts[p]) << (2 * p));
+  d.verdicts.byte(verdicts);
+  ++d.values;
+}
+
+}  // namespace plot::page

@@ -1,0 +1,115 @@
+// What the interactive page holds of a results file, gathered while the
+// file streams by: per range its counts, a bounded summary in bins of equal
+// size, and for the values up to the detail budget each value's verdicts,
+// ULP level and own lines.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "plot/collector.h"
+#include "plot/page/byte_writer.h"
+#include "plot/page/value_codec.h"
+#include "plot/results_reader.h"
+
+namespace plot::page {
+
+// The summary of `size` consecutive values (the last bin of a range may
+// hold fewer).
+struct Bin {
+  std::uint64_t values = 0;
+  // Per probe the count of its three possible verdicts: x1 and x2 greater,
+  // equal, less; x3 greater, equal, not written.
+  std::array<std::uint64_t, 3 * probeCount> counts{};
+  int firstLevel = 0, lastLevel = 0, minLevel = 0, maxLevel = 0;
+  int minExponent = 0, maxExponent = 0;
+  std::int64_t firstLine = 0;
+  std::string firstX;
+
+  static Bin of(const ValueBlock& block);
+  void append(const Bin& next);
+};
+
+// The values of a range whose lines the page carries: a prefix of it.
+struct RangeDetail {
+  std::uint64_t values = 0;
+  ByteWriter verdicts;  // a byte a value: x1 | x2 << 2 | x3 << 4
+  ByteWriter steps;     // where the ULP level or the exponent changes
+  ByteWriter lines;     // the encoded lines, in chunks
+  std::vector<std::uint64_t> chunkStarts;  // byte offsets into `lines`
+  std::vector<std::int64_t> chunkLines;    // line of each chunk's first value
+  std::uint64_t lastStepIndex = 0;
+  int lastLevel = 0, lastExponent = 0;
+};
+
+struct PageRange {
+  std::int64_t startLine = 0;
+  VerdictCounts counts;
+  std::string firstX, lastX;
+  std::uint64_t binSize = 1;
+  std::vector<Bin> bins;
+  RangeDetail detail;
+};
+
+// Values whose lines are kept in one independently readable chunk.
+constexpr std::uint64_t valuesPerChunk = 1024;
+// Bins kept over all ranges before a range's bins are joined in pairs.
+constexpr std::size_t maxBins = 32768;
+// Bytes of detail (verdicts, ULP steps and encoded lines) over the page.
+constexpr std::size_t detailBudget = 10u << 20;
+
+class PageGatherer final : public ResultsSink {
+ public:
+  explicit PageGatherer(std::size_t budget = detailBudget) : budget_(budget) {}
+
+  void rangeStarted(std::int64_t line) override;
+  void valueRead(const ValueBlock& block) override;
+
+  // The drawn ranges; the ones after them are only counted.
+  const std::vector<PageRange>& ranges() const { return ranges_; }
+  std::uint64_t rangeCount() const { return ranges_.size() + undrawnRanges_; }
+  std::uint64_t valueCount() const { return drawnValues_ + undrawnValues_; }
+  const RestDictionary& dictionary() const { return dictionary_; }
+  // False once a value did not fit the budget: from it on, summary only.
+  bool detailComplete() const { return !detailStopped_; }
+
+ private:
+  void addToBins(PageRange& range, const ValueBlock& block, std::uint64_t index);
+  void joinBinPairs(PageRange& range);
+  void keepDetail(PageRange& range, const ValueBlock& block, std::uint64_t index);
+
+  std::vector<PageRange> ranges_;
+  std::uint64_t undrawnRanges_ = 0, undrawnValues_ = 0, drawnValues_ = 0;
+  RestDictionary dictionary_;
+  ValueLinesEncoder encoder_;
+  std::size_t budget_;
+  std::size_t detailBytes_ = 0;
+  std::size_t binCount_ = 0;
+  bool detailStopped_ = false;
+};
+
+// Hands what is read to two sinks: the picture's collector (for the
+// summary) and the page's gatherer.
+class BothSinks final : public ResultsSink {
+ public:
+  BothSinks(ResultsSink& first, ResultsSink& second) : first_(first), second_(second) {}
+  void rangeStarted(std::int64_t line) override {
+    first_.rangeStarted(line);
+    second_.rangeStarted(line);
+  }
+  void valueRead(const ValueBlock& block) override {
+    first_.valueRead(block);
+    second_.valueRead(block);
+  }
+
+ private:
+  ResultsSink& first_;
+  ResultsSink& second_;
+};
+
+// The verdict of `probe` as the bins count it: 0, 1 or 2.
+int binVerdictIndex(int probe, Verdict v);
+
+}  // namespace plot::page

@@ -1,0 +1,158 @@
+// The interactive page's writer in memory: the digit codec's shapes, the
+// bounds of its bins and detail however many values come, and the page's
+// size for files that no encoding shrinks.
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "plot/page/page_gatherer.h"
+#include "plot/page/page_writer.h"
+#include "plot/page/value_codec.h"
+
+namespace {
+
+using plot::Verdict;
+using plot::page::PageGatherer;
+
+TEST(PlotPageCodec, DigitsCountOnlyBetweenFieldsOfOneShape) {
+  struct Case {
+    const char* text;
+    const char* previous;
+    long long digits;  // -1: not the same shape
+  } cases[] = {
+      {"x:   1.000001", "x:   1.000000", 1000001},
+      {"x:   1.000000", "x:   9.999999", 1000000},
+      {" -.5000001", " -.5000000", 5000001},
+      {"x:  10.00000", "x:   9.999999", -1},        // the point moved
+      {"x:  5.9604645E-08", "x:  5.9604645E-07", 5960464508},
+      {"x:  5.9604645E-08", "x:  5.9604645E+08", -1},  // a sign differs
+      {"1.0", "1.00", -1},                            // lengths differ
+      {"1234567890123456", "1234567890123450", -1},   // more than 15 digits
+      {"", "", 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(plot::page::digitsIfSameShape(c.text, c.previous), c.digits) << c.text << " after " << c.previous;
+}
+
+// Value blocks of made-up lines in the layout's columns; when `scrambled`,
+// every field differs from the value before.
+struct BlockMaker {
+  std::mt19937_64 random{27};
+  std::string lines, x;
+
+  plot::ValueBlock make(std::int64_t line, int exponent, bool scrambled) {
+    auto digits = [&](int n) {
+      std::string s;
+      for (int i = 0; i < n; ++i) s += static_cast<char>('0' + random() % 10);
+      return s;
+    };
+    const std::uint64_t step = static_cast<std::uint64_t>(line);
+    char number[32];
+    std::snprintf(number, sizeof number, "%14.6f", 1.0 + static_cast<double>(step % 1000000) * 1e-6);
+    x = scrambled ? " " + digits(1) + "." + digits(12) : std::string(number);
+    const std::string rest = scrambled ? digits(27) : " 1             1.192093E-07";
+    lines = "x: " + x + "    " + x.substr(0, 14) + rest + "\n";
+    lines += "x1:" + x + "    " + x.substr(0, 14) + (scrambled ? digits(35) : " x1 >x         x1-x =  1.192093E-07") + "\n";
+    lines += "x2:" + x + "    " + x.substr(0, 14) + " x2 =x\n";
+    plot::ValueBlock b;
+    b.line = line;
+    b.lastLine = line + 3;
+    b.xText = x;
+    b.exponent = exponent;
+    b.verdicts[0] = Verdict::greater;
+    b.verdicts[1] = step % 2 == 0 ? Verdict::equal : Verdict::greater;
+    b.verdicts[2] = Verdict::notWritten;
+    b.lines = lines;
+    return b;
+  }
+};
+
+void feed(PageGatherer& g, std::uint64_t values, bool scrambled, int ranges = 1) {
+  BlockMaker maker;
+  std::int64_t line = 10;
+  for (int r = 0; r < ranges; ++r) {
+    g.rangeStarted(line++);
+    for (std::uint64_t i = 0; i < values; ++i, line += 5)
+      g.valueRead(maker.make(line, static_cast<int>(i * 8 / values), scrambled));
+  }
+}
+
+// However many values, the bins stay at most maxBins, each a power of two
+// of values, summing to the range, and the counts stay exact.
+TEST(PlotPageGatherer, BinsStayBoundedAndExact) {
+  for (std::uint64_t values : {1ull, 32768ull, 32769ull, 100001ull}) {
+    PageGatherer g;
+    feed(g, values, false);
+    const plot::page::PageRange& r = g.ranges().at(0);
+    EXPECT_LE(r.bins.size(), plot::page::maxBins) << values;
+    EXPECT_EQ(r.binSize & (r.binSize - 1), 0u) << values;
+    std::uint64_t sum = 0, greater = 0;
+    for (const plot::page::Bin& b : r.bins) {
+      sum += b.values;
+      greater += b.counts[3];  // x2 greater
+    }
+    EXPECT_EQ(sum, values);
+    EXPECT_EQ(greater, (values + 1) / 2) << values;  // every other value, the first one too
+    EXPECT_EQ(r.counts.of(1, Verdict::greater), (values + 1) / 2);
+    EXPECT_TRUE(g.detailComplete()) << values;
+    EXPECT_EQ(r.detail.values, values);
+  }
+}
+
+// The detail stops at its budget, at a value, and says so; the counts and
+// bins go on to the end.
+TEST(PlotPageGatherer, DetailStopsAtItsBudget) {
+  PageGatherer g(50000);
+  feed(g, 40000, false, 2);
+  ASSERT_EQ(g.ranges().size(), 2u);
+  const auto& first = g.ranges()[0].detail;
+  EXPECT_FALSE(g.detailComplete());
+  EXPECT_GT(first.values, 1000u);
+  EXPECT_LT(first.values, 40000u);
+  EXPECT_LE(first.verdicts.size() + first.steps.size() + first.lines.size(), 50000u);
+  EXPECT_EQ(first.chunkStarts.size(), (first.values + plot::page::valuesPerChunk - 1) / plot::page::valuesPerChunk);
+  EXPECT_EQ(g.ranges()[1].detail.values, 0u);
+  EXPECT_EQ(g.ranges()[1].counts.values, 40000u);
+  EXPECT_EQ(g.valueCount(), 80000u);
+}
+
+TEST(PlotPageGatherer, RangesAfterTheDrawnOnesAreCountedOnly) {
+  PageGatherer g;
+  feed(g, 3, false, 70);
+  EXPECT_EQ(g.ranges().size(), plot::maxDrawnRanges);
+  EXPECT_EQ(g.rangeCount(), 70u);
+  EXPECT_EQ(g.valueCount(), 210u);
+}
+
+// Values whose every field differs from the one before, each rest field a
+// new text: the dictionary fills, the detail stops at its budget, and the
+// page stays below 20 MB.
+TEST(PlotPageWriter, PageStaysBelowTwentyMegabytesForFieldsThatNeverRepeat) {
+  PageGatherer g;
+  feed(g, 150000, true);
+  EXPECT_FALSE(g.detailComplete());
+  EXPECT_LE(g.dictionary().bytes(), plot::page::RestDictionary::maxBytes);
+  plot::FileEnding ending;
+  const std::string page = plot::page::writePage("scrambled.rez", g, ending);
+  EXPECT_LT(page.size(), 20u * 1000 * 1000);
+  EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
+  EXPECT_NE(page.find("</html>"), std::string::npos);
+}
+
+// What the page carries in its text parts cannot end its script element
+// early, whatever the file's name.
+TEST(PlotPageWriter, FileNameCannotCloseTheScript) {
+  PageGatherer g;
+  feed(g, 2, false);
+  plot::FileEnding ending;
+  const std::string page = plot::page::writePage("</script><b>\"x\".rez", g, ending);
+  const std::size_t meta = page.find("id=\"ulpx-meta\">");
+  ASSERT_NE(meta, std::string::npos);
+  const std::size_t end = page.find("</script>", meta);
+  const std::string json = page.substr(meta, end - meta);
+  EXPECT_NE(json.find("\\u003c/script\\u003e\\u003cb\\u003e\\\"x\\\".rez"), std::string::npos) << json.substr(0, 200);
+}
+
+}  // namespace
