@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", failure.message.c_str());
     return 1;
   }
-  const std::string problem = plot::replaceFile(argv[2], plot::page::writePage(argv[1], gathered, ending));
+  const std::string problem = plot::writeOutputFile(argv[2], plot::page::writePage(argv[1], gathered, ending));
   if (!problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());
   return problem.empty() ? 0 : 1;
 }
