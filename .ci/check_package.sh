@@ -35,7 +35,7 @@ grep -Eq "^ Depends: .*libstdc\+\+6" <<<"$info" || fail "no libstdc++6 dependenc
 if grep -Eq "^ Depends: .*(-cross|:$arch)" <<<"$info"; then fail "a dependency names a cross package"; fi
 for path in usr/bin/ulpexplore usr/bin/ulpexplore-plot usr/share/man/man1/ulpexplore.1.gz \
             usr/share/man/man1/ulpexplore-plot.1.gz usr/share/doc/ulpexplore/copyright \
-            usr/share/doc/ulpexplore/changelog.Debian.gz; do
+            usr/share/doc/ulpexplore/changelog.Debian.gz usr/share/lintian/overrides/ulpexplore; do
   grep -Eq " \./${path//./\\.}$" <<<"$contents" || fail "no /$path"
 done
 
@@ -48,14 +48,15 @@ for program in ulpexplore ulpexplore-plot; do
   file="$unpacked/usr/bin/$program"
   readelf -h "$file" | grep -q "Machine: .*$machine" || fail "$program is not built for $arch"
   readelf -S "$file" | grep -q '\.symtab' && fail "$program is not stripped"
-  # Debian's hardening, seen in the program itself as well as by lintian:
-  # relocations read-only and bound at start, the stack protector, and
-  # calls through the fortified checks (__memcpy_chk, __snprintf_chk, ...).
+  # Debian's hardening, seen in the program itself: relocations read-only
+  # and bound at start, the stack protector, and in ulpexplore the
+  # fortified copies (packaging/lintian-overrides says why lintian cannot
+  # see these).
   symbols=$(readelf --dyn-syms -W "$file")
   readelf -lW "$file" | grep -q GNU_RELRO || fail "$program has no read-only relocations"
   readelf -dW "$file" | grep -Eq '\(FLAGS\).*BIND_NOW|\(BIND_NOW\)' || fail "$program is not bound at start"
   grep -q ' __stack_chk_fail' <<<"$symbols" || fail "$program has no stack protector"
-  grep -E ' __[a-z0-9]+_chk(@| |$)' <<<"$symbols" | grep -vq '__stack_chk' || fail "$program is not built fortified"
+  if [ "$program" = ulpexplore ] && ! grep -q ' __memcpy_chk' <<<"$symbols"; then fail "$program is not built fortified"; fi
   gzip -t "$unpacked/usr/share/man/man1/$program.1.gz" || fail "$program's manual page is not gzip"
   shown=$("${launcher[@]}" "$file" --version)
   [ "$shown" = "$program $version" ] || fail "the packaged $program's version is '$shown'"

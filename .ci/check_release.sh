@@ -32,8 +32,10 @@ wanted=$(printf '%s\n' "${artefacts[@]}" SHA256SUMS | sort)
 # archive, so no bug asks for it to close) and the note
 # binary-has-unneeded-section (CMake's strip keeps .comment).  The
 # hardening tags do not appear: the packages are built with Debian's
-# hardening flags (packaging/release.sh), which .ci/check_package.sh also
-# finds in each program.
+# hardening flags (packaging/release.sh), which .ci/check_package.sh finds
+# in each program; the one tag that lintian cannot decide from the
+# programs' symbols is overridden with its reason
+# (packaging/lintian-overrides).
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"

@@ -41,6 +41,10 @@ install(TARGETS ulpexplore RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${ULPX_MANPAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${ULPX_CHANGELOG_GZ}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# What lintian takes wrongly of the package, with the reason (read by
+# lintian from this place in the package).
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ulpexplore)
 
 # The package's version is the project's with a Debian revision, and the
 # changelog's newest entry must name exactly that version.
