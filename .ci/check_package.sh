@@ -49,14 +49,14 @@ for program in ulpexplore ulpexplore-plot; do
   readelf -h "$file" | grep -q "Machine: .*$machine" || fail "$program is not built for $arch"
   readelf -S "$file" | grep -q '\.symtab' && fail "$program is not stripped"
   # Debian's hardening, seen in the program itself: relocations read-only
-  # and bound at start, the stack protector, and in ulpexplore the
-  # fortified copies (packaging/lintian-overrides says why lintian cannot
-  # see these).
+  # and bound at start, the stack protector, and calls through the
+  # fortified checks (__memcpy_chk, __snprintf_chk, ...; lintian counts
+  # only some of these, see packaging/lintian-overrides).
   symbols=$(readelf --dyn-syms -W "$file")
   readelf -lW "$file" | grep -q GNU_RELRO || fail "$program has no read-only relocations"
   readelf -dW "$file" | grep -Eq '\(FLAGS\).*BIND_NOW|\(BIND_NOW\)' || fail "$program is not bound at start"
   grep -q ' __stack_chk_fail' <<<"$symbols" || fail "$program has no stack protector"
-  if [ "$program" = ulpexplore ] && ! grep -q ' __memcpy_chk' <<<"$symbols"; then fail "$program is not built fortified"; fi
+  grep -E ' __[a-z0-9]+_chk(@| |$)' <<<"$symbols" | grep -vq '__stack_chk' || fail "$program is not built fortified"
   gzip -t "$unpacked/usr/share/man/man1/$program.1.gz" || fail "$program's manual page is not gzip"
   shown=$("${launcher[@]}" "$file" --version)
   [ "$shown" = "$program $version" ] || fail "the packaged $program's version is '$shown'"
