@@ -26,8 +26,10 @@ namespace textio {
 // reaches the next lane.
 constexpr std::uint64_t eightDigitChars(std::uint32_t v) noexcept {
   ULPX_ASSERT(v < 100'000'000, "eight digits take a value below 10^8");
-  const std::uint64_t high = v / 10000, low = v % 10000;
-  std::uint64_t lanes = high | (low << 32);
+  // high | (v % 10000) << 32 from one product: v << 32 less 10000 * high
+  // in the upper lane, plus high in the lower one (modulo 2^64).
+  const std::uint64_t high = v / 10000;
+  std::uint64_t lanes = (std::uint64_t{v} << 32) + high * (1 - (std::uint64_t{10000} << 32));
   const std::uint64_t hundreds = ((lanes * 10486) >> 20) & 0x0000007F0000007Fu;
   lanes = (lanes << 16) - hundreds * ((100u << 16) - 1);  // quotient low, remainder high
   const std::uint64_t tens = ((lanes * 103) >> 10) & 0x000F000F000F000Fu;

@@ -214,7 +214,7 @@ inline Condition realFieldOf(std::int32_t unit, RecordBuffer& record, const Desc
     return formatted::realField(unit, record, d, value, Request.scale);
   } else {
     constexpr auto width = static_cast<std::size_t>(Request.width);
-    if (!makeRoomForShort(record, width)) return formatted::unitCondition(unit, message::recordOverflow);
+    if (!makeRoom(record, width)) return formatted::unitCondition(unit, message::recordOverflow);
     formatted::editRealReusing<Request>(value, record.data + record.position);
     advance(record, width);
     return {};
@@ -229,7 +229,7 @@ inline Condition integerFieldOf(std::int32_t unit, RecordBuffer& record, const D
   if (!formatted::allowedWidth(width)) return formatted::unitCondition(unit, message::badRunTimeWidth);
   if (width == 0 || width > formatted::maxReusedWidth) return formatted::integerField(unit, record, width, value);
   const auto length = static_cast<std::size_t>(width);
-  if (!makeRoomForShort(record, length)) return formatted::unitCondition(unit, message::recordOverflow);
+  if (!makeRoom(record, length)) return formatted::unitCondition(unit, message::recordOverflow);
   formatted::editIntegerReusing(value, width, record.data + record.position);
   advance(record, length);
   return {};
@@ -242,7 +242,7 @@ inline Condition characterField(std::int32_t unit, RecordBuffer& record, std::st
 template <std::size_t N>
 inline Condition characterField(std::int32_t unit, RecordBuffer& record, FixedText<N> text) noexcept {
   ULPX_ASSERT(std::char_traits<char>::length(text.chars) == N, "a character array item is a literal, all text");
-  if (!makeRoomForShort(record, N)) return formatted::unitCondition(unit, message::recordOverflow);
+  if (!makeRoom(record, N)) return formatted::unitCondition(unit, message::recordOverflow);
   std::memcpy(record.data + record.position, text.chars, N);
   advance(record, N);
   return {};
@@ -253,7 +253,7 @@ inline Condition runStep(std::int32_t unit, RecordBuffer& record, const Items& i
   constexpr Step S = plan.steps[I];
   constexpr const Descriptor& d = F.descriptors[S.at];
   if constexpr (S.kind == StepKind::literal) {
-    if (!makeRoomForShort(record, S.textLength)) return formatted::unitCondition(unit, message::recordOverflow);
+    if (!makeRoom(record, S.textLength)) return formatted::unitCondition(unit, message::recordOverflow);
     // The length is a constant here: the copy is a few moves.
     std::memcpy(record.data + record.position, plan.text.data() + S.textStart, S.textLength);
     advance(record, S.textLength);

@@ -19,6 +19,10 @@ namespace textio {
 // equivalent in C++20.
 __extension__ typedef unsigned __int128 Uint128;
 
+// The largest power of ten in 64 bits: wide integers take decimal digits in
+// and out 19 at a time.
+inline constexpr std::uint64_t tenToThe19 = 10'000'000'000'000'000'000u;
+
 // A result that would not fit the capacity is a programming error, not an
 // input condition: the callers keep far below it, and the checks say so.
 template <int Limbs>
@@ -99,7 +103,6 @@ class WideUint {
 
   // this = this * 10^exponent
   constexpr void multiplyByPowerOfTen(int exponent) noexcept {
-    constexpr std::uint64_t tenToThe19 = 10'000'000'000'000'000'000u;
     for (; exponent >= 19; exponent -= 19) multiply(tenToThe19);
     std::uint64_t rest = 1;
     for (; exponent > 0; --exponent) rest *= 10;

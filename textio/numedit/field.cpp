@@ -254,21 +254,7 @@ EditStatus editBlankField(float value, const RealFieldSpec& request, char* out) 
   return editFiniteBlankField(v, decimalExponent(v), negative, request, out);
 }
 
-// Fills a field with blanks: fixed-size overlapping stores for the
-// program's narrow fields rather than a call.
-void fillBlanks(char* out, std::int32_t width) {
-  static constexpr char blanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                      ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-  if (width >= 8 && width <= 16) {
-    std::memcpy(out, blanks, 8);
-    std::memcpy(out + width - 8, blanks, 8);
-  } else if (width > 16 && width <= 32) {
-    std::memcpy(out, blanks, 16);
-    std::memcpy(out + width - 16, blanks, 16);
-  } else {
-    std::memset(out, ' ', static_cast<std::size_t>(width));
-  }
-}
+void fillBlanks(char* out, std::int32_t width) { std::memset(out, ' ', static_cast<std::size_t>(width)); }
 
 }  // namespace
 

@@ -4,7 +4,6 @@
 // blanks in two stores and its text in a few more; what it does not settle
 // (a G decision that needs its own digits, a field that overflows) goes to
 // the general field writer with the value already taken apart.
-#include <array>
 #include <cstdint>
 
 #include "textio/binary32.h"
@@ -19,30 +18,32 @@ namespace textio {
 namespace numedit {
 namespace {
 
-// "E", the sign and the two digits of every exponent of magnitude below
-// 100, as character words (first character in the low byte).
-constexpr auto exponentFields = [] {
-  std::array<std::uint32_t, 199> table{};
-  for (int x = -99; x <= 99; ++x) {
-    const auto magnitude = static_cast<std::uint32_t>(x < 0 ? -x : x);
-    const std::uint32_t sign = x < 0 ? '-' : '+';
-    table[x + 99] = std::uint32_t{'E'} | sign << 8 | ('0' + magnitude / 10) << 16 | ('0' + magnitude % 10) << 24;
-  }
-  return table;
-}();
-
-// The exponent field of an exponent of magnitude below 100 in one store.
+// The exponent field of an exponent of magnitude below 100: "E", the sign
+// and two digits.
 void writeExponentPair(char* at, int x) {
   ULPX_ASSERT(x > -100 && x < 100, "an exponent of two digits");
-  storeChars(at, exponentFields[x + 99]);
+  const int magnitude = x < 0 ? -x : x;
+  at[0] = 'E';
+  at[1] = x < 0 ? '-' : '+';
+  at[2] = static_cast<char>('0' + magnitude / 10);
+  at[3] = static_cast<char>('0' + magnitude % 10);
+}
+
+// The characters of the `count` digits of v < 10^count (1 <= count <= 8)
+// from the first character on, zero bytes after them: the eight digits
+// with their leading zeros shifted out, a shift where scaling v up first
+// would put a multiplication on the way to the digits.
+[[gnu::always_inline]] inline std::uint64_t digitChars(std::uint64_t v, int count) {
+  ULPX_ASSERT(count >= 1 && count <= 8 && v < pow10Integers[count], "count digits, count from 1 to 8");
+  return eightDigitChars(static_cast<std::uint32_t>(v)) >> (8 * (8 - count));
 }
 
 // The mantissa of v < 10^(d+1) (4 <= d <= 7): the first digit, the point
-// and the other d digits.  The last store reaches 8 - d bytes past them,
+// and the other d digits.  The last store reaches 7 - d bytes past them,
 // where the caller writes the exponent field next.
 [[gnu::always_inline]] inline void writeMantissa(char* at, std::uint64_t v, int d) {
   ULPX_ASSERT(d >= 4 && d <= 7 && v < pow10Integers[d + 1], "d + 1 digits, d from 4 to 7");
-  const std::uint64_t chars = eightDigitChars(static_cast<std::uint32_t>(v * pow10Integers[7 - d]));
+  const std::uint64_t chars = digitChars(v, d + 1);
   at[0] = static_cast<char>(chars);
   at[1] = '.';
   storeChars(at + 2, chars >> 8);
@@ -53,12 +54,13 @@ void writeExponentPair(char* at, int x) {
 // caller leaves room for them in the field.
 [[gnu::always_inline]] inline void writeFixedDigits(std::uint64_t v, int d, int u, char* at) {
   ULPX_ASSERT(d >= 1 && d <= 7 && u >= 0 && u <= d && v < pow10Integers[d], "d digits, d from 1 to 7, u from 0 to d");
-  const std::uint64_t chars = eightDigitChars(static_cast<std::uint32_t>(v * pow10Integers[8 - d]));
+  const std::uint64_t chars = digitChars(v, d);
   const int pointAt = 8 * u;  // at most 56
   const std::uint64_t before = (std::uint64_t{1} << pointAt) - 1;
-  std::uint64_t text = (chars & before) | (std::uint64_t{'.'} << pointAt) | ((chars & ~before) << 8);
-  const std::uint64_t kept = ~std::uint64_t{0} >> (56 - 8 * d);  // the d + 1 characters
-  text = (text & kept) | (0x2020202020202020u & ~kept);
+  // Past the d + 1 characters the bytes are zero, and take the blanks.
+  const std::uint64_t blanksAfter = 0x2020202020202020u & ~(~std::uint64_t{0} >> (56 - 8 * d));
+  const std::uint64_t text =
+      (chars & before) | (std::uint64_t{'.'} << pointAt) | ((chars & ~before) << 8) | blanksAfter;
   storeChars(at, text);
 }
 
@@ -87,7 +89,7 @@ bool editCommonExponential(BinaryValue v, int u, bool negative, int width, int d
   char* at = out + (width - length);
   startCommonField(out, width, at);
   at += negative;
-  const RoundedInteger r = roundToInteger(v, u, d + 1);
+  const RoundedInteger r = roundToInteger<QuickRange::known>(v, u, d + 1);
   writeMantissa(at, r.integer, d);
   writeExponentPair(at + d + 2, r.exponent - 1);
   return true;
@@ -109,7 +111,7 @@ bool editCommonFixed(BinaryValue v, int u, bool negative, int width, int d, char
   at += negative;
   *at = '0';  // overwritten by the digits when there is no room for it
   at += leadingZero;
-  const RoundedInteger r = roundToInteger(v, u, d);
+  const RoundedInteger r = roundToInteger<QuickRange::known>(v, u, d);
   if (!fixedWithoutDecisionDigits(r, u, d)) return false;
   writeFixedDigits(r.integer, d, u, at);
   return true;

@@ -13,8 +13,6 @@
 namespace textio::numedit {
 namespace {
 
-constexpr std::uint64_t tenToThe19 = 10'000'000'000'000'000'000u;
-
 // Writes the `count` decimal digits of v (an integer below 10^count).
 template <typename Wide>
 void writeWideDigits(Wide v, int count, char* digits) {

@@ -81,10 +81,12 @@ struct QuickScale {
   if ((((remainder + 1) & (half - 1)) == 0) & !p->exact) return false;
   // Up when remainder > half, or remainder == half and either the value
   // is past the tie (inexact entry, or low bits left) or it is a tie and
-  // the integer is odd (ties to even).  Bitwise rather than short-circuit logic: the outcomes are
-  // data-dependent and a mispredicted branch costs more than the arithmetic.
-  const std::uint64_t pastTie = (low != 0) | !p->exact | (integer & 1u);
-  integer += remainder + pastTie > half;
+  // the integer is odd (ties to even).  A remainder of exactly half is
+  // rare, so its test is a well-predicted branch that keeps the low word
+  // and the entry's mark off the way from the product to the digits.
+  integer += remainder > half;
+  if (remainder == half) [[unlikely]]
+    integer += (low != 0) | !p->exact | (integer & 1u);
   r.integer = integer;
   r.count = count;
   r.exponent = u;
@@ -124,16 +126,23 @@ inline constexpr int maxIntegerDigits = 19;
 // The exact path of roundToInteger, for the values the quick attempt
 // declines.  Out of line: it is rare, and its wide integers would only
 // crowd the straight-line writer.
-[[gnu::noinline]] RoundedInteger roundExactlyToInteger(BinaryValue v, int u, int count);
+[[gnu::noinline, gnu::cold]] RoundedInteger roundExactlyToInteger(BinaryValue v, int u, int count);
+
+// Whether the caller has shown that the quick attempt's count, k and t are
+// in range (the straight-line writer has, for every normal single), so
+// that the attempt skips its range checks.
+enum class QuickRange : bool { checked, known };
 
 // N rounded to `count` significant digits (0 <= count <= 19) as an
 // integer: the quick attempt when it decides, which it does for almost
 // every value, and otherwise the exact path.  Every rounding of the field
 // editor comes here.
+template <QuickRange range = QuickRange::checked>
 [[gnu::always_inline]] inline RoundedInteger roundToInteger(BinaryValue v, int u, int count) {
   ULPX_ASSERT(count >= 0 && count <= maxIntegerDigits, "an integer rounding keeps at most 19 digits");
   RoundedInteger r;
-  if (roundQuickly(v, u, count, r)) return r;
+  const bool decided = range == QuickRange::known ? roundInRange(v, u, count, r) : roundQuickly(v, u, count, r);
+  if (decided) [[likely]] return r;
   return roundExactlyToInteger(v, u, count);
 }
 

@@ -109,7 +109,6 @@ constexpr int compareWithPowerOfTen(std::uint64_t a, int binaryExponent, int j) 
 // Dividing by the factors one after another gives the same floor, and the
 // quotient is exact only when every step leaves no remainder.
 constexpr Wide6 quotientRoundedUp(Wide6 v, int p10, int p2) {
-  constexpr std::uint64_t tenToThe19 = 10'000'000'000'000'000'000u;
   bool exact = v.lowBitsZero(p2);
   v.shiftRight(p2);
   for (; p10 > 0; p10 -= 19) {

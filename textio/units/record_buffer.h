@@ -102,20 +102,6 @@ inline bool makeRoom(RecordBuffer& record, std::size_t length) noexcept {
   return growRecord(record, length);
 }
 
-// makeRoom for a length below 2^31 (a literal, a fixed text, a field of a
-// format): a position is below 2^31 too (a tab's column is a 32-bit value),
-// so on a 64-bit system their sum cannot wrap and one comparison decides.
-inline bool makeRoomForShort(RecordBuffer& record, std::size_t length) noexcept {
-  if constexpr (sizeof(std::size_t) >= 8) {
-    ULPX_ASSERT(length < (std::size_t{1} << 31) && record.position < (std::size_t{1} << 32),
-                "a short length at a position of a record");
-    if (record.position + length <= record.capacity) return true;
-    return growRecord(record, length);
-  } else {
-    return makeRoom(record, length);
-  }
-}
-
 // Advances the position past `length` characters edited in place at the
 // current position and raises the high-water mark.
 inline void advance(RecordBuffer& record, std::size_t length) noexcept {
@@ -124,39 +110,11 @@ inline void advance(RecordBuffer& record, std::size_t length) noexcept {
   if (record.position > record.highWater) record.highWater = record.position;
 }
 
-// Copies exactly `length` bytes to `to`, which the bytes do not overlap.
-// The texts of a record are mostly a few characters long, and memcpy with
-// a length known only at run time is a call: up to 16 bytes are copied
-// with two loads and two stores that may overlap each other.
-inline void copyShortText(char* to, const char* from, std::size_t length) noexcept {
-  if (length >= 8 && length <= 16) {
-    std::uint64_t head, tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + length - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + length - 8, &tail, 8);
-  } else if (length >= 4 && length < 8) {
-    std::uint32_t head, tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + length - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + length - 4, &tail, 4);
-  } else if (length > 16) {
-    std::memcpy(to, from, length);
-  } else if (length != 0) {
-    // 1 to 3 bytes: the first, the middle and the last cover them all.
-    const char first = from[0], middle = from[length / 2], last = from[length - 1];
-    to[0] = first;
-    to[length / 2] = middle;
-    to[length - 1] = last;
-  }
-}
-
 // Places `length` characters at the current position, advances the
 // position and raises the high-water mark.
 inline void placeCharacters(RecordBuffer& record, const char* chars, std::size_t length) noexcept {
   ULPX_ASSERT(hasRoom(record, length), "room must have been made for the characters");
-  copyShortText(record.data + record.position, chars, length);
+  std::memcpy(record.data + record.position, chars, length);
   advance(record, length);
 }
 
