@@ -7,8 +7,8 @@
 
 #include "plot/collector.h"
 #include "plot/output_file.h"
-#include "plot/page/page_gatherer.h"
-#include "plot/page/page_writer.h"
+#include "plot/page/gatherer.h"
+#include "plot/page/writer.h"
 #include "plot/results_reader.h"
 #include "plot/summary.h"
 #include "plot/svg_picture.h"

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "plot/page/page_gatherer.h"
-#include "plot/page/page_writer.h"
+#include "plot/page/gatherer.h"
+#include "plot/page/writer.h"
 #include "plot/page/value_codec.h"
 
 namespace {

@@ -1,4 +1,4 @@
-# Builds page_sources.h: the page's HTML, style and script as byte arrays,
+# Builds sources.h: the page's HTML, style and script as byte arrays,
 # so that the program carries them and needs no file beside it.
 # Run as: cmake -DOUTPUT=... -DSOURCES="name=file;name=file+file;..." -P embed.cmake
 set(text "// The page's own HTML, style and script, made by embed.cmake from plot/page.\n#pragma once\n\n#include <string_view>\n\nnamespace plot::page {\n")

@@ -1,5 +1,5 @@
 // Writing the values' own lines field by field as changes from the value
-// before; the page's script (readValue in page_lines.js) reads them back.
+// before; the page's script (readValue in lines.js) reads them back.
 #include "plot/page/value_codec.h"
 
 namespace plot::page {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "plot/output_file.h"
-#include "plot/page/page_gatherer.h"
-#include "plot/page/page_writer.h"
+#include "plot/page/gatherer.h"
+#include "plot/page/writer.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {

@@ -1,10 +1,10 @@
 // Putting the page together: the data as base64 bytes with a JSON table of
 // where each part lies, set into the page's own HTML, style and script.
-#include "plot/page/page_writer.h"
+#include "plot/page/writer.h"
 
 #include <cstdio>
 
-#include "plot/page/page_sources.h"
+#include "plot/page/sources.h"
 #include "plot/svg_picture.h"
 #include "plot/verdict_counts.h"
 

@@ -1,7 +1,7 @@
 // The page's script, first part: its geometry and colours, the data the
 // writer embedded (bytes, texts, bins in levels, ULP steps).
 // The parts are joined in the order of plot/CMakeLists.txt, inside one
-// function that page.html opens.
+// function that template.html opens.
 const scriptStarted = performance.now();
 
 // ---- Geometry and colours, as in the SVG picture --------------------------

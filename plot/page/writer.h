@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "plot/page/page_gatherer.h"
+#include "plot/page/gatherer.h"
 #include "plot/results_reader.h"
 
 namespace plot::page {

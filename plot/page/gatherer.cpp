@@ -1,6 +1,6 @@
 // Gathering the page's data: bins joined in pairs whenever the page would
 // hold too many, and each value's detail while the budget lasts.
-#include "plot/page/page_gatherer.h"
+#include "plot/page/gatherer.h"
 
 #include <algorithm>
 
