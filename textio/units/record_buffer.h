@@ -111,9 +111,11 @@ inline void advance(RecordBuffer& record, std::size_t length) noexcept {
 }
 
 // Places `length` characters at the current position, advances the
-// position and raises the high-water mark.
+// position and raises the high-water mark.  An empty text may come without
+// characters (a null pointer), which memcpy must never be given.
 inline void placeCharacters(RecordBuffer& record, const char* chars, std::size_t length) noexcept {
   ULPX_ASSERT(hasRoom(record, length), "room must have been made for the characters");
+  if (length == 0) return;
   std::memcpy(record.data + record.position, chars, length);
   advance(record, length);
 }
