@@ -1,5 +1,6 @@
 // The floor for the sweep benchmark: issues exactly the write calls that
-// ulpexplore makes for its results file, with the bytes already made.
+// ulpexplore makes for its results file, with the bytes already made, and
+// its flush to storage at the end.
 //
 //   sweep_floor <plan> <bytes> <output> [idle-thread]
 //
@@ -75,6 +76,8 @@ int main(int argc, char** argv) {
     if (pwrite(out, bytes + at, sizes[i], static_cast<off_t>(at)) != static_cast<ssize_t>(sizes[i])) return 4;
     at += sizes[i];
   }
-  close(out);
+  // The program has the file on storage before it reports success, and
+  // checks the close; so does the floor.
+  if (fsync(out) != 0 || close(out) != 0) return 7;
   return at == byteCount ? 0 : 5;
 }
