@@ -41,15 +41,8 @@ std::string_view RangeRecord::linesOfValue(std::size_t i) const {
 }
 
 void joinColumnPairs(RangeRecord& range) {
-  std::vector<Column>& columns = range.columns;
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < columns.size(); i += 2) {
-    Column joined = std::move(columns[i]);
-    if (i + 1 < columns.size()) joined.append(columns[i + 1]);
-    columns[kept++] = std::move(joined);
-  }
-  columns.resize(kept);
-  columns.shrink_to_fit();
+  joinNeighbourPairs(range.columns);
+  range.columns.shrink_to_fit();
   range.valuesPerColumn *= 2;
 }
 

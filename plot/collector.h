@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plot/results_reader.h"
@@ -96,6 +97,21 @@ class Collector final : public ResultsSink {
   std::uint64_t rangeCount_ = 0, valueCount_ = 0;
   std::size_t columnsKept_ = 0, valuesWithLines_ = 0;
 };
+
+// Joins neighbours in pairs (the first and second, the third and fourth,
+// ...), each pair into its first with `append`: the parts of a range that
+// is summed up ever more coarsely as it grows, the picture's columns and
+// the page's bins.
+template <class Part>
+void joinNeighbourPairs(std::vector<Part>& parts) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < parts.size(); i += 2) {
+    Part joined = std::move(parts[i]);
+    if (i + 1 < parts.size()) joined.append(parts[i + 1]);
+    parts[kept++] = std::move(joined);
+  }
+  parts.resize(kept);
+}
 
 // Halves the number of columns of `range`: from then on each holds twice
 // as many values.

@@ -74,15 +74,9 @@ void PageGatherer::addToBins(PageRange& range, const ValueBlock& block, std::uin
 }
 
 void PageGatherer::joinBinPairs(PageRange& range) {
-  std::vector<Bin>& bins = range.bins;
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < bins.size(); i += 2) {
-    Bin joined = std::move(bins[i]);
-    if (i + 1 < bins.size()) joined.append(bins[i + 1]);
-    bins[kept++] = std::move(joined);
-  }
-  binCount_ -= bins.size() - kept;
-  bins.resize(kept);
+  const std::size_t before = range.bins.size();
+  joinNeighbourPairs(range.bins);
+  binCount_ -= before - range.bins.size();
   range.binSize *= 2;
 }
 
