@@ -45,8 +45,9 @@ constexpr const char* helpText =
     "FILE.rez is - for standard input; -- ends the options.\n"
     "\n"
     "  -o OUT.svg     write the picture to OUT.svg instead of to standard\n"
-    "                 output: a file is replaced whole or not at all and keeps\n"
-    "                 its permissions, a device or FIFO is written into\n"
+    "                 output (-o - is standard output): a file is replaced\n"
+    "                 whole or not at all and keeps its owner and permissions,\n"
+    "                 a device or FIFO is written into\n"
     "  --summary      print per range the count of values and of each probe's\n"
     "                 verdicts; the picture is then written only with -o\n"
     "  --html         write an interactive HTML page instead (also when OUT\n"
@@ -70,6 +71,7 @@ enum class Output { picture, page };
 struct Options {
   std::string input;  // "-": standard input
   std::string output;  // empty: standard output
+  bool outputGiven = false;  // -o was given, also as "-o -" (standard output)
   bool summary = false;
   Output kind = Output::picture;
   bool answered = false;  // --help or --version was answered
@@ -107,8 +109,11 @@ constexpr OptionRule optionRules[] = {
     {"-o", "", true,
      [](Options& o, const std::string& value) {
        if (value.empty()) return std::string("option '-o' needs a file name");
-       if (!o.output.empty()) return std::string("option '-o' given twice");
-       o.output = value;
+       if (o.outputGiven) return std::string("option '-o' given twice");
+       o.outputGiven = true;
+       // "-" is standard output, as it is standard input for the results
+       // file; a file of that name is "./-".
+       if (value != "-") o.output = value;
        return std::string();
      }},
     {"", "--summary", false, [](Options& o, const std::string&) { o.summary = true; return std::string(); }},
@@ -156,6 +161,8 @@ int parseOptions(int argc, char** argv, Options& options) {
   }
   if (options.answered) return options.answerStatus;
   if (options.input.empty()) return badCommandLine("no results file given");
+  if (options.summary && options.outputGiven && options.output.empty())
+    return badCommandLine("--summary and '-o -' would both write to standard output");
   if (options.output.ends_with(".html")) options.kind = Output::page;
   return -1;
 }
@@ -238,7 +245,7 @@ int run(const Options& options) {
     complain(problem);
     return statusNotWritten;
   }
-  if (options.summary && options.output.empty()) return statusDrawn;
+  if (options.summary && !options.outputGiven) return statusDrawn;
 
   const std::string picture = options.kind == Output::page ? plot::page::writePage(name, page, ending)
                                                            : plot::drawPicture(name, collector, ending);

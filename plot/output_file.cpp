@@ -45,6 +45,12 @@ OutputCheck checkOutput(const std::string& output, const std::string& input) {
   if (error == 0 && target.kind == os::TargetKind::regularFile && in.sameFileAs(target.identity)) {
     check.verdict = OutputCheck::isTheInput;
     check.message = "-o " + output + " is the results file itself; it would be replaced";
+    return check;
+  }
+  if (target.kind != os::TargetKind::regularFile) return check;
+  if (const os::ErrorCode writable = os::checkWritable(target); writable != 0) {
+    check.verdict = OutputCheck::unusable;
+    check.message = failure("cannot write", output, writable);
   }
   return check;
 }

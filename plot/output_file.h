@@ -14,12 +14,15 @@ struct OutputCheck {
 };
 
 // Checks `output` against the input (`input` "-" for standard input):
-// the same file, by device and inode, is refused, and so is a directory.
+// the same file, by device and inode, is refused, and so is a directory
+// and a file that the runner could not open for writing.
 OutputCheck checkOutput(const std::string& output, const std::string& input);
 
 // Puts `content` where `output` says.  A regular or missing file is
 // replaced whole or not at all (through a temporary file beside it, which
-// never stays behind) and keeps the old file's permission bits; a device,
+// never stays behind) and keeps the old file's owner, group and permission
+// bits (where the owner cannot be kept, the picture is written into the
+// file); a file that the runner could not write is left alone; a device,
 // FIFO or terminal is written into as it is; a symbolic link is followed
 // and stays a link.  Returns an empty text on success, else what went
 // wrong, naming `output` as typed.

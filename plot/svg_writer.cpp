@@ -6,11 +6,10 @@
 
 namespace plot {
 
-namespace {
-
-// Length of the valid UTF-8 sequence starting at `s`, 0 when it is not one.
 std::size_t utf8SequenceLength(std::string_view s) {
+  if (s.empty()) return 0;
   const auto lead = static_cast<unsigned char>(s[0]);
+  if (lead < 0x80) return 1;
   std::size_t length = 0;
   unsigned minimum = 0;
   if (lead >= 0xC2 && lead <= 0xDF) { length = 2; minimum = 0x80; }
@@ -27,8 +26,6 @@ std::size_t utf8SequenceLength(std::string_view s) {
   if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
   return length;
 }
-
-}  // namespace
 
 void appendEscaped(std::string& out, std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -7,6 +7,13 @@
 
 namespace plot {
 
+// The length of the valid UTF-8 sequence that `s` starts with (1 for an
+// ASCII byte), 0 when it starts with none (a stray or cut-short sequence,
+// an overlong form, a surrogate, an empty text): the one test of whether a
+// text (a file name) may go as it is into a document that declares UTF-8,
+// the picture or the page.
+std::size_t utf8SequenceLength(std::string_view s);
+
 // Appends `text` escaped for XML character data or an attribute value.
 // Bytes that XML cannot hold (control characters, invalid UTF-8) become '?'.
 void appendEscaped(std::string& out, std::string_view text);

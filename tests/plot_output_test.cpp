@@ -1,8 +1,10 @@
 // Where the picture program may write: -o onto every kind of thing a name
 // can stand for (missing, a file, a link, a FIFO, a directory, the input
-// itself, /dev/null as root), each row checking the status, the message
-// and what is left in the folder; and the temporary file of a replacement
-// removed when a signal ends the process.
+// itself, /dev/null as root, "-"), each row checking the status, the
+// message and what is left in the folder; files of other users and files
+// the runner may not write, with their owner, group and mode; names as
+// long as a folder takes; and the temporary file of a replacement removed
+// when any deadly signal ends the process.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -246,33 +248,211 @@ TEST(PlotOutput, FileSizeLimitLeavesTheOldPicture) {
   EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"in.rez", "out.svg"}));
 }
 
-// A signal that ends the process while the temporary file exists takes the
-// file with it; the old output stays whole.  The replacement's steps are
+// Every signal whose default ends the process, while the temporary file
+// exists, takes the file with it, and the process still dies of that
+// signal; the old output stays whole.  A signal that the parent ignores
+// (as nohup ignores SIGHUP) stays ignored.  The replacement's steps are
 // taken apart here so that the signal comes between them.
-TEST(PlotOutput, TemporaryFileGoesWithTheSignalThatEndsTheProcess) {
+TEST(PlotOutput, TemporaryFileGoesWithEverySignalThatEndsTheProcess) {
   namespace os = textio::platform::output;
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  struct Row {
+    int signal;
+    bool ignoredByTheParent;
+  };
+  std::vector<Row> rows;
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                     SIGPIPE, SIGIO, SIGPWR, SIGSTKFLT, SIGSYS, SIGTRAP, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+    rows.push_back({signal, false});
+  rows.push_back({SIGRTMIN, false});
+  rows.push_back({SIGRTMIN + 1, false});
+  rows.push_back({SIGHUP, true});
+  for (const Row& row : rows) {
+    const std::string what = std::string(strsignal(row.signal)) + (row.ignoredByTheParent ? ", ignored" : "");
     TempDir dir;
     writeOld(dir, "out.svg", 0644);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      const rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      if (row.ignoredByTheParent) std::signal(row.signal, SIG_IGN);
       os::OutputTarget target;
       os::TemporaryFile temporary;
       if (os::inspectTarget(dir / "out.svg", target) != 0 || os::createTemporaryBeside(target, temporary) != 0 ||
           os::writeTemporary(temporary, "half a picture") != 0)
         _exit(10);
       if (filesIn(dir.path()).size() != 2) _exit(11);  // the temporary file is there
-      raise(signal);
-      _exit(12);
+      raise(row.signal);
+      if (!row.ignoredByTheParent) _exit(12);
+      if (filesIn(dir.path()).size() != 2) _exit(13);  // still there: the run goes on
+      os::discardTemporary(temporary);
+      _exit(0);
     }
     int wstatus = 0;
     ASSERT_EQ(waitpid(child, &wstatus, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(wstatus)) << strsignal(signal) << ": exited with " << WEXITSTATUS(wstatus);
-    EXPECT_EQ(WTERMSIG(wstatus), signal);
-    EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"out.svg"}) << strsignal(signal);
-    EXPECT_EQ(testfiles::readFile(dir / "out.svg"), oldPicture) << strsignal(signal);
+    if (row.ignoredByTheParent) {
+      EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) << what << ": " << wstatus;
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(wstatus)) << what << ": exited with " << WEXITSTATUS(wstatus);
+      EXPECT_EQ(WTERMSIG(wstatus), row.signal) << what;
+    }
+    EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"out.svg"}) << what;
+    EXPECT_EQ(testfiles::readFile(dir / "out.svg"), oldPicture) << what;
   }
+}
+
+struct Ownership {
+  uid_t owner;
+  gid_t group;
+  mode_t mode;  // permission bits
+  ino_t inode;
+};
+
+Ownership ownershipOf(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return {};
+  return {st.st_uid, st.st_gid, st.st_mode & 07777, st.st_ino};
+}
+
+constexpr uid_t nobody = 65534;
+constexpr gid_t nogroup = 65534;
+
+// -o replaces only a file that the runner could open for writing, and the
+// picture keeps the old file's owner, group and mode; where the runner
+// cannot give the owner or group to a new file, the picture is written
+// into the old one (its inode stays).  Run as nobody (root may write
+// anything) and as root.
+TEST(PlotOutput, ReplacesOnlyWhatItsRunnerMayWriteAndKeepsTheOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give files away and to run as the user nobody";
+  const std::string refused = "ulpexplore-plot: cannot write out.svg: Permission denied\n";
+  struct Row {
+    const char* what;
+    bool asNobody;
+    Ownership before;  // inode unused
+    mode_t folderMode;
+    int status;
+    std::string err;
+    bool replaced;  // the picture is there, with the old file's owner, group and mode
+    bool inPlace;   // written into the old file
+  };
+  const Row rows[] = {
+      {"a user's own read-only file is refused", true, {nobody, nogroup, 0444, 0}, 0777, 3, refused, false, false},
+      {"root's private file in a folder all may write is refused", true, {0, 0, 0600, 0}, 0777, 3, refused, false,
+       false},
+      {"root's private file in /tmp's kind of folder is refused", true, {0, 0, 0600, 0}, 01777, 3, refused, false,
+       false},
+      {"root's file that all may write is written into and stays root's", true, {0, 0, 0666, 0}, 0777, 0, "", true,
+       true},
+      {"the same in /tmp's kind of folder", true, {0, 0, 0646, 0}, 01777, 0, "", true, true},
+      {"a user's own file of a group not theirs keeps the group", true, {nobody, 0, 0660, 0}, 0777, 0, "", true,
+       true},
+      {"a user's own file is replaced whole", true, {nobody, nogroup, 0604, 0}, 0777, 0, "", true, false},
+      {"as root, a user's file is replaced and stays theirs", false, {nobody, nogroup, 0640, 0}, 0755, 0, "", true,
+       false},
+      {"as root, set-ID bits stay once the owner is given back", false, {nobody, nogroup, 06750, 0}, 0755, 0, "",
+       true, false},
+      {"as root, a read-only file is replaced (root may write it)", false, {0, 0, 0444, 0}, 0755, 0, "", true,
+       false},
+  };
+  for (const Row& row : rows) {
+    TempDir dir;
+    testfiles::writeFile(dir / "in.rez", program::golden("example1.rez"));
+    writeOld(dir, "out.svg", row.before.mode);
+    ASSERT_EQ(chown((dir / "out.svg").c_str(), row.before.owner, row.before.group), 0) << row.what;
+    ASSERT_EQ(chmod((dir / "out.svg").c_str(), row.before.mode), 0) << row.what;  // chown clears set-ID bits
+    chmod(dir.path().c_str(), row.folderMode);
+    const Ownership before = ownershipOf(dir / "out.svg");
+    const RunResult r = runPlot(dir, {"in.rez", "-o", "out.svg"}, row.asNobody);
+    EXPECT_EQ(status(r), row.status) << row.what << ": " << r.err;
+    EXPECT_EQ(r.err, row.err) << row.what;
+    const std::string content = testfiles::readFile(dir / "out.svg");
+    if (row.replaced) {
+      EXPECT_TRUE(isPicture(content)) << row.what << ": " << content.substr(0, 40);
+    } else {
+      EXPECT_EQ(content, oldPicture) << row.what;
+    }
+    const Ownership after = ownershipOf(dir / "out.svg");
+    EXPECT_EQ(after.owner, before.owner) << row.what;
+    EXPECT_EQ(after.group, before.group) << row.what;
+    EXPECT_EQ(after.mode, before.mode) << std::oct << row.what << ": " << after.mode;
+    if (row.replaced) {
+      EXPECT_EQ(after.inode == before.inode, row.inPlace) << row.what;
+    }
+    EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"in.rez", "out.svg"})) << row.what;
+  }
+}
+
+// The temporary name does not grow with the output's: a name as long as a
+// folder takes (255 bytes) is written and replaced, and one byte more is
+// the system's refusal, before anything is made.
+TEST(PlotOutput, NamesAsLongAsTheFolderTakes) {
+  struct Row {
+    std::size_t length;
+    bool existing;
+    int status;
+  };
+  const Row rows[] = {{248, false, 0}, {249, false, 0}, {255, false, 0}, {255, true, 0}, {256, false, 3}};
+  for (const Row& row : rows) {
+    const std::string name = std::string(row.length - 4, 'n') + ".svg";
+    const std::string what = std::to_string(row.length) + (row.existing ? " bytes, existing" : " bytes");
+    TempDir dir;
+    testfiles::writeFile(dir / "in.rez", program::golden("example1.rez"));
+    if (row.existing) writeOld(dir, name, 0640);
+    const RunResult r = runPlot(dir, {"in.rez", "-o", name});
+    EXPECT_EQ(status(r), row.status) << what << ": " << r.err;
+    if (row.status == 0) {
+      EXPECT_EQ(r.err, "") << what;
+      EXPECT_TRUE(isPicture(testfiles::readFile(dir / name))) << what;
+      EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"in.rez", name})) << what;
+      if (row.existing) {
+        EXPECT_EQ(modeOf(dir / name) & 07777, 0640u) << what;
+      }
+    } else {
+      EXPECT_EQ(r.err, "ulpexplore-plot: cannot write " + name + ": File name too long\n") << what;
+      EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"in.rez"}) << what;
+    }
+  }
+}
+
+// "-o -" is standard output, as "-" is standard input for the results
+// file; with --summary, which writes there too, it is refused.  A file
+// named "-" is still reachable as "./-".
+TEST(PlotOutput, DashIsStandardOutput) {
+  const std::string usage = "Usage: ulpexplore-plot [-o OUT.svg] [--summary] [--html] FILE.rez | -\n";
+  struct Row {
+    std::vector<std::string> arguments;
+    int status;
+    std::string outStart, err;
+    std::set<std::string> filesAfter;
+  };
+  const Row rows[] = {
+      {{"in.rez", "-o", "-"}, 0, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", "", {"in.rez"}},
+      {{"-o", "-", "--html", "in.rez"}, 0, "<!DOCTYPE html>\n", "", {"in.rez"}},
+      {{"--summary", "in.rez", "-o", "-"}, 2, "",
+       "ulpexplore-plot: --summary and '-o -' would both write to standard output\n" + usage, {"in.rez"}},
+      {{"in.rez", "-o", "-", "-o", "out.svg"}, 2, "", "ulpexplore-plot: option '-o' given twice\n" + usage,
+       {"in.rez"}},
+      {{"in.rez", "-o", "./-"}, 0, "", "", {"in.rez", "-"}},
+  };
+  for (const Row& row : rows) {
+    std::string what;
+    for (const std::string& a : row.arguments) what += "'" + a + "' ";
+    TempDir dir;
+    testfiles::writeFile(dir / "in.rez", program::golden("example1.rez"));
+    const RunResult r = runPlot(dir, row.arguments);
+    EXPECT_EQ(status(r), row.status) << what << r.err;
+    EXPECT_EQ(r.err, row.err) << what;
+    if (row.outStart.empty()) {
+      EXPECT_EQ(r.out, "") << what;
+    } else {
+      EXPECT_EQ(r.out.substr(0, row.outStart.size()), row.outStart) << what;
+    }
+    EXPECT_EQ(filesIn(dir.path()), row.filesAfter) << what;
+  }
+  TempDir dir;
+  testfiles::writeFile(dir / "in.rez", program::golden("example1.rez"));
+  ASSERT_EQ(status(runPlot(dir, {"in.rez", "-o", "./-"})), 0);
+  EXPECT_TRUE(isPicture(testfiles::readFile(dir / "-")));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // rendered pixels; the summary and legend against the files' own counts;
 // files cut short, files that are not results files, and the output
 // written whole or not at all.
+#include <iconv.h>
 #include <unistd.h>
 
 #include <sys/resource.h>
@@ -614,6 +615,37 @@ TEST(PlotProgram, NotAResultsFileNamesItsLineAndLeavesTheOutputAlone) {
     EXPECT_EQ(r.err.rfind("ulpexplore-plot: " + row.message, 0), 0u) << row.what << ": " << r.err;
     EXPECT_EQ(testfiles::readFile(dir / "out.svg"), "old picture") << row.what;
     EXPECT_EQ(filesIn(dir), (std::set<std::string>{"bad.rez", "out.svg"})) << row.what;
+  }
+}
+
+// True when `text` is all valid UTF-8, as glibc's converter judges it.
+bool isUtf8(std::string text) {
+  const iconv_t converter = iconv_open("UTF-8", "UTF-8");
+  if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+  std::string converted(text.size() + 4, '\0');
+  char* in = text.data();
+  char* out = converted.data();
+  std::size_t inLeft = text.size(), outLeft = converted.size();
+  const std::size_t result = iconv(converter, &in, &inLeft, &out, &outLeft);
+  iconv_close(converter);
+  return result != static_cast<std::size_t>(-1) && inLeft == 0;
+}
+
+// A file name in another encoding than UTF-8 (here Latin-1) goes into the
+// picture and the page, which both declare UTF-8, with '?' for each byte
+// that is not UTF-8: every byte of either stays valid UTF-8.
+TEST(PlotProgram, NameThatIsNotUtf8IsWrittenAsValidUtf8) {
+  TempDir dir;
+  const std::string name = "r\xE9sultats \xC3\xA9t\xE9.rez";  // Latin-1, then UTF-8, then Latin-1
+  const std::string shown = "r?sultats \xC3\xA9t?.rez";
+  testfiles::writeFile(dir / name, program::golden("example1.rez"));
+  const std::string outputs[] = {"out.svg", "out.html"};
+  for (const std::string& output : outputs) {
+    const RunResult r = runPlot(dir, {name, "-o", output});
+    ASSERT_EQ(status(r), 0) << output << ": " << r.err;
+    const std::string written = testfiles::readFile(dir / output);
+    EXPECT_TRUE(isUtf8(written)) << output;
+    EXPECT_NE(written.find(shown), std::string::npos) << output;
   }
 }
 

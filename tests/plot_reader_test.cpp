@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "plot/collector.h"
+#include "plot/columns.h"
+#include "plot/picture_geometry.h"
 #include "plot/results_reader.h"
 #include "plot/summary.h"
 #include "plot/svg_picture.h"
@@ -342,6 +344,63 @@ TEST(PlotCollector, EmptyRangesAreRangesWithoutValues) {
   const std::string summary = plot::summaryText(c.ranges());
   EXPECT_EQ(summary.substr(0, summary.find("range 3")),
             "range 1: 0 values, from line 10\nrange 2: 0 values, from line 11\n");
+}
+
+// The columns a panel shows never pass their limit: the strips' columns,
+// and the share hover boxes after the values' own, at the finest detail and
+// at each coarser one.  At the finest, a count that is a multiple of the
+// limit fills it and one value more halves the columns again (1240 values
+// in 620 columns of two, 1241 in 311 of four); the values drawn one by one
+// stop where they would be narrower than their least width.
+TEST(PlotColumns, NeverMoreThanTheirLimitOnEitherSideOfAMultiple) {
+  constexpr std::size_t limit = plot::geometry::maxShownColumns;
+  const std::size_t oneByOne = plot::PanelDetail::finest().mostValueCells;
+  struct Row {
+    std::size_t values;
+    std::size_t cells;          // strip columns at the finest detail
+    std::size_t shareHovers;    // hover boxes of many values at the finest detail
+    bool oneValueEach;          // the strips draw each value on its own
+  };
+  // Past 2048 values a range keeps columns of two values; the first 2048
+  // values have their own hover boxes, and the columns after them get share
+  // boxes up to the limit.
+  constexpr std::size_t withLines = plot::valueLinePool;
+  const Row rows[] = {
+      {oneByOne, oneByOne, 0, true},
+      {oneByOne + 1, oneByOne + 1, 0, false},
+      {limit, limit, 0, false},
+      {limit + 1, (limit + 2) / 2, 0, false},
+      {2 * limit, limit, 0, false},
+      {2 * limit + 1, (2 * limit + 4) / 4, 0, false},
+      {withLines + 2 * limit, (withLines + 2 * limit + 7) / 8, limit, false},
+      {withLines + 2 * limit + 1, (withLines + 2 * limit + 8) / 8, (limit + 2) / 2, false},
+  };
+  for (const Row& row : rows) {
+    FileEnding ending;
+    const plot::Collector c = collect(syntheticFile(1, static_cast<int>(row.values)), ending);
+    ASSERT_EQ(c.ranges().size(), 1u);
+    const plot::RangeRecord& range = c.ranges()[0];
+    const plot::PanelDetail finest = plot::PanelDetail::finest();
+    EXPECT_EQ(plot::cellColumns(range, finest).columns.size(), row.cells) << row.values;
+    EXPECT_EQ(plot::cellColumns(range, finest).oneValueEach, row.oneValueEach) << row.values;
+    const plot::ShownColumns finestHovers = plot::hoverColumns(range, finest);
+    EXPECT_EQ(finestHovers.columns.size() - finestHovers.valueBoxes, row.shareHovers) << row.values;
+    for (plot::PanelDetail detail = finest;; detail = detail.coarser()) {
+      const std::string what = std::to_string(row.values) + " values, at most " +
+                               std::to_string(detail.mostShareColumns) + " columns";
+      const plot::ShownColumns cells = plot::cellColumns(range, detail);
+      EXPECT_LE(cells.columns.size(), cells.oneValueEach ? detail.mostValueCells : detail.mostShareColumns) << what;
+      const plot::ShownColumns hovers = plot::hoverColumns(range, detail);
+      EXPECT_LE(hovers.valueBoxes, detail.mostValueBoxes) << what;
+      EXPECT_LE(hovers.columns.size() - hovers.valueBoxes, detail.mostShareColumns) << what;
+      for (const plot::ShownColumns* shown : {&cells, &hovers}) {
+        std::uint64_t sum = 0;
+        for (const plot::Column& column : shown->columns) sum += column.counts.values;
+        EXPECT_EQ(sum, row.values) << what;
+      }
+      if (detail.isCoarsest()) break;
+    }
+  }
 }
 
 std::size_t pictureSize(int ranges, int values) {

@@ -6,6 +6,7 @@
 
 #include "plot/page/sources.h"
 #include "plot/svg_picture.h"
+#include "plot/svg_writer.h"
 #include "plot/verdict_counts.h"
 
 namespace plot::page {
@@ -13,10 +14,13 @@ namespace plot::page {
 namespace {
 
 // Appends `text` as a JSON string that is also safe inside a script
-// element: no "</script>" can form, control characters are escaped.
+// element: no "</script>" can form, control characters are escaped, and a
+// byte that is not UTF-8 (a file name in another encoding) becomes '?', as
+// in the picture, for the page declares UTF-8.
 void appendJsonString(std::string& out, std::string_view text) {
   out += '"';
-  for (const char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     const auto u = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out += '\\';
@@ -25,8 +29,11 @@ void appendJsonString(std::string& out, std::string_view text) {
       char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
       out += escaped;
+    } else if (const std::size_t n = utf8SequenceLength(text.substr(i)); n == 0) {
+      out += '?';
     } else {
-      out += c;
+      out.append(text.substr(i, n));
+      i += n - 1;
     }
   }
   out += '"';

@@ -1,10 +1,11 @@
 // The picture program's output as the operating system sees it: what an
-// output name stands for, a file's identity, a whole replacement through a
-// temporary file beside the target, a write into a device or FIFO as it
-// is, the standard streams, and the temporary file taken away when a
-// signal ends the process.  Built as its own small library
-// (ulpx_output_replace) that needs nothing else of the layer, so that the
-// picture program links this and no more.
+// output name stands for, a file's identity, whether the runner may write
+// it, a whole replacement through a temporary file beside the target (or,
+// where the target's owner cannot be kept, the finished picture written
+// into it), a write into a device or FIFO as it is, the standard streams,
+// and the temporary file taken away when a signal ends the process.  Built
+// as its own small library (ulpx_output_replace) that needs nothing else
+// of the layer, so that the picture program links this and no more.
 //
 // Errors as in platform.h: 0, or the system's own error number.
 #pragma once
@@ -29,7 +30,7 @@ struct FileIdentity {
 
 enum class TargetKind {
   missing,      // nothing there yet: a new file is made
-  regularFile,  // replaced whole, keeping its permission bits
+  regularFile,  // replaced whole, keeping its owner, group and permission bits
   directory,    // refused
   other,        // a device, a FIFO, a terminal: written into as it is
 };
@@ -47,15 +48,31 @@ struct OutputTarget {
 // link stands for its missing target).
 ErrorCode inspectTarget(const std::string& name, OutputTarget& target);
 
+// Opens an existing regular file for writing and closes it again: 0 when
+// the runner may write into it, else the system's reason (a read-only
+// file, a file of another user, a read-only file system).  Only such a
+// file is replaced: a file that the runner could not write is not theirs
+// to replace, even where the folder would let a rename through.
+ErrorCode checkWritable(const OutputTarget& target);
+
 // The identity of the file at `name`, and of standard input.
 ErrorCode identifyFile(const std::string& name, FileIdentity& identity);
 ErrorCode identifyStandardInput(FileIdentity& identity);
 
-// A replacement under way: the temporary file beside the target.  One at a
-// time in a process.
+// A replacement under way: the temporary file beside the target, and the
+// target itself held open for writing while it exists.  One at a time in
+// a process.
 struct TemporaryFile {
   std::intptr_t handle = -1;
-  std::uint32_t mode = 0;  // what it gets before it takes the target's place
+  // The existing file, opened for writing before the temporary file is
+  // made (the proof that the runner may write it, and the way in where its
+  // owner or group cannot be kept); -1 for a new file, and on Windows.
+  std::intptr_t target = -1;
+  // What the temporary file gets before it takes the target's place: the
+  // opened target's permission bits (a new file: 0666 less the umask), and
+  // its owner and group (POSIX).
+  std::uint32_t mode = 0;
+  std::uint32_t owner = 0, group = 0;
 };
 
 // The steps of replaceWhole, for callers that need them apart.  Each
@@ -68,12 +85,17 @@ void discardTemporary(TemporaryFile& temporary);
 // The step of a replacement that failed.
 enum class ReplaceStep { create, write, rename };
 
-// Writes `content` to a new file in the target's folder, under a name made
-// for this run (no counter: nothing left by other runs is in the way),
-// gives it the replaced file's permission bits (a new file: 0666 less the
-// umask), and puts it in the target's place in one step.  Until then the
-// old file stays whole; the temporary file is removed on failure and when
-// SIGINT, SIGTERM or SIGHUP (on Windows a console event) ends the process.
+// Opens an existing target for writing (refusing a file that the runner
+// could not write, before anything is made), then writes `content` to a
+// new file in the target's folder, under a name made for this run whose
+// length does not depend on the target's (no counter: nothing left by
+// other runs is in the way).  That file gets the replaced file's owner,
+// group and permission bits (a new file: 0666 less the umask) and takes
+// the target's place in one step; until then the old file stays whole.
+// Where the owner or group cannot be given to it (a file of another user
+// in a folder that the runner may write), the opened target is cut to
+// nothing and the finished picture written into it instead, as cp does.  The temporary file is removed on failure and when a signal
+// whose default ends the process (on Windows a console event) ends it.
 inline ErrorCode replaceWhole(const OutputTarget& target, std::string_view content, ReplaceStep& failed) {
   TemporaryFile temporary;
   failed = ReplaceStep::create;

@@ -1,5 +1,6 @@
 // The picture program's output on Windows: the target's kind and identity
-// from its handle, a temporary file made with CREATE_NEW beside it, the
+// from its handle, the target opened for writing as the test that it may
+// be replaced, a temporary file made with CREATE_NEW beside it, the
 // replacement in one step by MoveFileExW with MOVEFILE_REPLACE_EXISTING,
 // and a console control handler that deletes the temporary file before
 // the default handler ends the process.  Names are taken in the ANSI code
@@ -77,15 +78,34 @@ void nameTemporary(std::wstring* name) {
   LeaveCriticalSection(&temporaryGuard);
 }
 
-// A name made of the process id and the performance counter: unique to
-// this run, with no counter that runs out.
+// The folder part of a name, with its last separator, or "" for a bare name.
+std::wstring folderOf(const std::wstring& path) {
+  const std::size_t separator = path.find_last_of(L"\\/:");
+  return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator + 1);
+}
+
+// A name in the target's folder made of the process id and the performance
+// counter, each of a fixed width: unique to this run, with no counter that
+// runs out, and as long for every target (a name made of the target's
+// would pass the longest name a folder takes for a long target).
 std::wstring temporaryNameFor(const std::wstring& path) {
   LARGE_INTEGER now{};
   QueryPerformanceCounter(&now);
-  wchar_t suffix[64];
-  swprintf(suffix, 64, L".%lu-%llx.tmp", static_cast<unsigned long>(GetCurrentProcessId()),
+  wchar_t name[64];
+  swprintf(name, 64, L"~ulpexplore-plot.%08lx-%016llx.tmp", static_cast<unsigned long>(GetCurrentProcessId()),
            static_cast<unsigned long long>(now.QuadPart));
-  return path + suffix;
+  return folderOf(path) + name;
+}
+
+// Opens the existing file for writing and closes it again, before anything
+// is made: a read-only file is refused, not replaced.  The handle is not
+// kept, as MoveFileExW cannot replace a file held open.
+ErrorCode openableForWriting(const std::string& path) {
+  HANDLE handle = CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return lastError();
+  CloseHandle(handle);
+  return 0;
 }
 
 }  // namespace
@@ -129,7 +149,12 @@ ErrorCode identifyStandardInput(FileIdentity& identity) {
   return 0;
 }
 
+ErrorCode checkWritable(const OutputTarget& target) { return openableForWriting(target.path); }
+
 ErrorCode createTemporaryBeside(const OutputTarget& target, TemporaryFile& temporary) {
+  if (target.kind == TargetKind::regularFile) {
+    if (const ErrorCode error = openableForWriting(target.path); error != 0) return error;
+  }
   installRemovalHandler();
   const std::wstring path = wide(target.path);
   auto* name = new std::wstring;
