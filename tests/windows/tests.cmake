@@ -80,7 +80,8 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
 endif()
 
 # The picture program: -o onto an existing file replaces it in one step,
-# and onto the results file itself is refused.
+# and onto the results file itself is refused; a name of 255 characters is
+# written, and "-o -" is standard output.
 add_test(NAME PlotProgram.OutputReplacedTwiceAndInputRefused
          COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:ulpexplore-plot> "-DLAUNCHER=${ulpx_dialogue_launcher}"
                  -DGOLDEN=${CMAKE_CURRENT_SOURCE_DIR}/golden/example1.rez
