@@ -6,8 +6,6 @@
 // file-size limit is an error).
 #include "textio/platform/output_replace.h"
 
-#include "textio/platform/posix/deadly_signals.h"
-
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -18,6 +16,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "textio/platform/posix/deadly_signals.h"
 
 namespace textio::platform::output {
 
