@@ -423,7 +423,7 @@ TEST(PlotOutput, DashIsStandardOutput) {
     std::vector<std::string> arguments;
     int status;
     std::string outStart, err;
-    std::set<std::string> filesAfter;
+    std::set<std::string> filesAfter;  // a file "-" holds the picture
   };
   const Row rows[] = {
       {{"in.rez", "-o", "-"}, 0, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", "", {"in.rez"}},
@@ -448,11 +448,10 @@ TEST(PlotOutput, DashIsStandardOutput) {
       EXPECT_EQ(r.out.substr(0, row.outStart.size()), row.outStart) << what;
     }
     EXPECT_EQ(filesIn(dir.path()), row.filesAfter) << what;
+    if (row.filesAfter.count("-") != 0) {
+      EXPECT_TRUE(isPicture(testfiles::readFile(dir / "-"))) << what;
+    }
   }
-  TempDir dir;
-  testfiles::writeFile(dir / "in.rez", program::golden("example1.rez"));
-  ASSERT_EQ(status(runPlot(dir, {"in.rez", "-o", "./-"})), 0);
-  EXPECT_TRUE(isPicture(testfiles::readFile(dir / "-")));
 }
 
 }  // namespace
