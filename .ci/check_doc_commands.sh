@@ -7,7 +7,10 @@
 # file's contents, a synopsis, or one needing root, apt or a release
 # download, or one that CI runs in a pass of its own) stands after the line
 #   <!-- not run: the reason -->
-# and is listed with that reason.  Nothing is left in the checkout beyond
+# and is listed with that reason.  A block of a file's lines that a command
+# block makes stands after
+#   <!-- not run: lines FIRST to LAST of FILE -->
+# and must be those lines of FILE (without CR) once every block has run.  Nothing is left in the checkout beyond
 # the build folder's install manifest (~ is a scratch folder too).
 #   .ci/check_doc_commands.sh BUILD_FOLDER [CHECKOUT]
 set -euo pipefail
@@ -33,7 +36,9 @@ extract_blocks() {
   awk -v out="$scratch/blocks" -v file="$1" '
     function start(kind) {
       n = ++count; inside = kind; first = NR; body = ""; pending = 0
-      reason = (lastText ~ /^<!-- not run: .* -->$/) ? lastText : ""
+      indent = $0; sub(/[^ ].*/, "", indent)
+      reason = lastText; sub(/^ */, "", reason)
+      if (reason !~ /^<!-- not run: .* -->$/) reason = ""
       sub(/^<!-- not run: /, "", reason); sub(/ -->$/, "", reason)
     }
     function finish() {
@@ -43,7 +48,11 @@ extract_blocks() {
       inside = ""; lastText = ""; blank = 1
     }
     BEGIN { file_id = file; gsub(/[^A-Za-z0-9]/, "_", file_id); lastText = ""; blank = 1 }
-    inside == "fence" { if ($0 ~ /^ ? ? ?```/) { finish(); next } body = body $0 "\n"; next }
+    inside == "fence" {
+      if ($0 ~ /^ ? ? ?```/) { finish(); next }
+      line = $0; if (substr(line, 1, length(indent)) == indent) line = substr(line, length(indent) + 1)
+      body = body line "\n"; next
+    }
     inside == "indent" {
       if ($0 ~ /^(    |\t)/) { for (; pending > 0; pending--) body = body "\n"; line = $0; sub(/^(    |\t)/, "", line); body = body line "\n"; next }
       if ($0 ~ /^[ \t]*$/) { pending++; next }
@@ -60,8 +69,11 @@ for doc in README.md docs/*.md; do
   extract_blocks "$doc"
 done
 
-ran=0 failed=0
+ran=0 failed=0 quoted=()
 while IFS=$'\t' read -r block place reason; do
+  if [[ "$reason" =~ ^lines\ [0-9]+\ to\ [0-9]+\ of\ [^\ ]+$ ]]; then
+    quoted+=("$block"$'\t'"$place"$'\t'"$reason")
+  fi
   if [ -n "$reason" ]; then
     echo "not run: $place ($reason)"
     continue
@@ -79,6 +91,16 @@ while IFS=$'\t' read -r block place reason; do
     failed=$((failed + 1))
   fi
 done <"$scratch/blocks/index"
+# The quoted lines, from the files the blocks made.
+for entry in "${quoted[@]}"; do
+  IFS=$'\t' read -r block place reason <<<"$entry"
+  read -r _ first _ last _ file <<<"$reason"
+  if ! sed -n "${first},${last}p" "$scratch/checkout/$file" 2>/dev/null | tr -d '\r' | diff - "$block" >"$scratch/quote.diff"; then
+    echo "== $place: not $reason"
+    sed 's/^/   | /' "$scratch/quote.diff"
+    failed=$((failed + 1))
+  fi
+done
 [ "$ran" -gt 0 ] || fail "no command block found to run"
-[ "$failed" -eq 0 ] || fail "$failed of $ran command blocks do not end by themselves with status 0 at a terminal"
-echo "doc commands: all $ran command blocks end by themselves at a terminal"
+[ "$failed" -eq 0 ] || fail "$failed of $ran command blocks and ${#quoted[@]} quoted files' lines fail"
+echo "doc commands: all $ran command blocks end by themselves at a terminal, and ${#quoted[@]} quotes of their files hold"
