@@ -10,7 +10,8 @@
 # and is listed with that reason.  A block of a file's lines that a command
 # block makes stands after
 #   <!-- not run: lines FIRST to LAST of FILE -->
-# and must be those lines of FILE (without CR) once every block has run.  Nothing is left in the checkout beyond
+# and must be those lines of FILE (without CR) once every block has run.
+# Each "`XSTART XEND XSTEP` gives N" (values) in the text is run and counted.  Nothing is left in the checkout beyond
 # the build folder's install manifest (~ is a scratch folder too).
 #   .ci/check_doc_commands.sh BUILD_FOLDER [CHECKOUT]
 set -euo pipefail
@@ -101,6 +102,22 @@ for entry in "${quoted[@]}"; do
     failed=$((failed + 1))
   fi
 done
+# Each range that the documents say "`XSTART XEND XSTEP` gives N" values
+# (or "gives no values") of gives that many.
+counted=0
+while IFS= read -r claim; do
+  range=${claim#*\`} range=${range%%\`*}
+  said=${claim##*gives } said=${said//,/}
+  [ "$said" = "no values" ] && said=0
+  printf 'count\n%s\nn\n' "$range" | (cd "$scratch" && setsid -w "$build/ulpexplore" >/dev/null)
+  got=$(grep -c '^x:' "$scratch/count.rez" || true)
+  counted=$((counted + 1))
+  if [ "$got" != "$said" ]; then
+    echo "== ${claim%%:\`*}: \`$range\` gives $got values, not $said"
+    failed=$((failed + 1))
+  fi
+done < <(grep -Hno '`[-+0-9.eE ]*` gives \(no values\|[0-9][0-9,]*\)' README.md docs/*.md)
+[ "$counted" -gt 0 ] || fail "no range with its count found"
 [ "$ran" -gt 0 ] || fail "no command block found to run"
-[ "$failed" -eq 0 ] || fail "$failed of $ran command blocks and ${#quoted[@]} quoted files' lines fail"
-echo "doc commands: all $ran command blocks end by themselves at a terminal, and ${#quoted[@]} quotes of their files hold"
+[ "$failed" -eq 0 ] || fail "$failed of $ran command blocks, ${#quoted[@]} quotes of files and $counted counts fail"
+echo "doc commands: all $ran command blocks end by themselves at a terminal; ${#quoted[@]} quotes of their files and $counted counts of ranges hold"
