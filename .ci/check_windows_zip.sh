@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the Windows zip of a release: ulpexplore.exe and ulpexplore-plot.exe,
-# needing no DLL beyond the system's; README.md with the pages of docs/;
+# needing no DLL beyond the system's; README.md with the pages of docs/,
+# every link of every document leading to a file in the zip;
 # both manual pages as text; LICENSE when the repository has one; and both
 # programs run from the unpacked zip under Wine: their versions, a dialogue,
 # and its picture written with -o twice onto the same file.
