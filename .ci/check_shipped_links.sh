@@ -12,7 +12,7 @@ broken=0 links=0
 # The names GitHub gives the headings of a Markdown document, one a line:
 # lower case, spaces as hyphens, punctuation other than - and _ dropped.
 heading_names() {
-  sed -n 's/^#\{1,6\} \{1,\}//p' "$1" | tr 'A-Z' 'a-z' | sed 's/[^a-z0-9 _-]//g; s/ /-/g'
+  sed -n 's/^#\{1,6\} \{1,\}//p' "$1" | tr '[:upper:]' '[:lower:]' | sed 's/[^a-z0-9 _-]//g; s/ /-/g'
 }
 
 # The links of a document, one a line: the target of each ](target).
