@@ -42,6 +42,8 @@ done
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked"
+# Every link of a document in the doc folder leads to a file in it.
+"$root/.ci/check_shipped_links.sh" "$unpacked/usr/share/doc/ulpexplore" "the package's doc folder"
 machine=X86-64
 [ "$arch" = arm64 ] && machine=AArch64
 for program in ulpexplore ulpexplore-plot; do

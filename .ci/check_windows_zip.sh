@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the Windows zip of a release: ulpexplore.exe and ulpexplore-plot.exe,
-# needing no DLL beyond the system's; README.md with the pages of docs/;
+# needing no DLL beyond the system's; README.md with the pages of docs/,
+# every link of every document leading to a file in the zip;
 # both manual pages as text; LICENSE when the repository has one; and both
 # programs run from the unpacked zip under Wine: their versions, a dialogue,
 # and its picture written with -o twice onto the same file.
@@ -30,6 +31,8 @@ cmp -s "$root/README.md" "$unpacked/$folder/README.md" || fail "README.md is not
 for page in $(grep -o '](docs/[^)#]*' "$root/README.md" | sed 's/^](//' | sort -u); do
   cmp -s "$root/$page" "$unpacked/$folder/$page" || fail "the README links to $page, which the zip lacks"
 done
+# Every link of every document in the zip leads to a file in it.
+"$root/.ci/check_shipped_links.sh" "$unpacked/$folder" "the zip"
 for text in ulpexplore.txt ulpexplore-plot.txt; do
   grep -q '^NAME' "$unpacked/$folder/$text" || fail "the manual page text $text has no NAME section"
   if grep -q $'\e\|\b' "$unpacked/$folder/$text"; then fail "terminal escapes or overstriking in $text"; fi

@@ -1,8 +1,9 @@
 # The Windows zip (cpack -G ZIP from a configured Release build made with
 # the MinGW-w64 toolchain file): ulpexplore.exe and ulpexplore-plot.exe,
-# README.md with the pages of docs/ it links to, LICENSE when the repository
-# has one, and both manual pages as plain text, at the top of one folder.  Name, vendor and
-# version come from Packaging.cmake, as for the .deb.
+# README.md with the pages of docs/ and bench/README.md that it links to,
+# LICENSE when the repository has one, and both manual pages as plain text,
+# at the top of one folder.  Name, vendor and version come from
+# Packaging.cmake, as for the .deb.
 
 # Each manual page as text, as `man` shows it at 80 columns, with no
 # terminal escapes or overstriking.
@@ -27,6 +28,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
 # What the README links to: the pages of docs/ and the picture.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION docs
         FILES_MATCHING PATTERN "*.md" PATTERN "*.svg" PATTERN "*.png")
+# The benchmarks' figures, which the README and the pages of docs/ link to.
+install(FILES ${PROJECT_SOURCE_DIR}/bench/README.md DESTINATION bench)
 if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
 endif()

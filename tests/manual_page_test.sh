@@ -6,7 +6,7 @@
 set -euo pipefail
 page=$1
 lines=${2:-}
-command -v groff >/dev/null || { echo "groff not installed"; exit 77; }
+command -v groff >/dev/null || { echo "skipped: groff not installed (Debian package groff-base)"; exit 77; }
 
 warnings=$(groff -man -ww -z "$page" 2>&1)
 [ -z "$warnings" ] || { echo "groff warnings:"; echo "$warnings"; exit 1; }
