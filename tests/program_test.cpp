@@ -432,6 +432,23 @@ TEST(Errors, ReadOnlyResultsFileKeepsItsContent) {
   EXPECT_EQ(readFile(path), "old content\n");
 }
 
+// A FIFO that the user may not write is refused as a read-only file is,
+// at its first record, without the read-only open waiting for a writer
+// that never comes.
+TEST(Errors, ReadOnlyFifoGives47WithoutWaiting) {
+  const bool root = geteuid() == 0;
+  if (root && access("/usr/bin/setpriv", X_OK) != 0)
+    GTEST_SKIP() << "running as root, and setpriv is needed to drop privileges";
+  TempDir dir;
+  const std::string path = dir.file("ro.rez");
+  ASSERT_EQ(mkfifo(path.c_str(), 0444), 0);
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);  // whatever the umask
+  RunOptions nobody;
+  nobody.asNobody = root;
+  RunResult run = runProgram(dir.path(), "ro\n1 1 1\nn\n", nobody);
+  expectReport(run, "runerr: severe (47): write to READONLY file, unit 1, file " + path + "\r\n", 47);
+}
+
 // A new results file in a directory that the user may not write: the
 // refused access is the cause (9), not the missing file that the read-only
 // retry then finds, and nothing is created.

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -268,6 +269,13 @@ class TerminalRun {
     if (left.count() <= 0) return false;
     pollfd p{master_, POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+    if ((p.revents & POLLIN) == 0) {
+      // A hang-up alone: no process holds the terminal at this moment (a
+      // program with its streams redirected, before it opens its console
+      // device), and a read could block once one does.
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      return false;
+    }
     char chunk[4096];
     ssize_t n = read(master_, chunk, sizeof chunk);
     if (n <= 0) return false;  // EIO once the program has closed the terminal
@@ -900,15 +908,28 @@ TEST(Terminal, DeadlySignalDuringTheKeyWaitRestoresTheModesThenKills) {
   struct Deadly {
     const char* name;
     int signal;
+    // A sanitizer's runtime takes the signal with a report of its own, and
+    // the program leaves it to that.
+    bool sanitizerTakes = false;
   };
   const Deadly signals[] = {
-      {"USR1", SIGUSR1}, {"USR2", SIGUSR2}, {"ALRM", SIGALRM},       {"VTALRM", SIGVTALRM}, {"PROF", SIGPROF},
-      {"IO", SIGIO},     {"PWR", SIGPWR},   {"XCPU", SIGXCPU},       {"STKFLT", SIGSTKFLT}, {"RTMIN", SIGRTMIN},
-      {"RTMAX", SIGRTMAX}, {"ABRT", SIGABRT}, {"SEGV", SIGSEGV},     {"BUS", SIGBUS},       {"FPE", SIGFPE},
-      {"ILL", SIGILL},   {"SYS", SIGSYS},   {"TRAP", SIGTRAP},
+      {"USR1", SIGUSR1}, {"USR2", SIGUSR2},   {"ALRM", SIGALRM},           {"VTALRM", SIGVTALRM},
+      {"PROF", SIGPROF}, {"IO", SIGIO},       {"PWR", SIGPWR},             {"XCPU", SIGXCPU},
+      {"STKFLT", SIGSTKFLT}, {"RTMIN", SIGRTMIN}, {"RTMAX", SIGRTMAX},     {"ABRT", SIGABRT},
+      {"SEGV", SIGSEGV, true}, {"BUS", SIGBUS, true}, {"FPE", SIGFPE, true}, {"ILL", SIGILL},
+      {"SYS", SIGSYS},   {"TRAP", SIGTRAP},
   };
+#if defined(ULPX_SANITIZED)
+  constexpr bool sanitized = true;
+#else
+  constexpr bool sanitized = false;
+#endif
   for (const Deadly& d : signals) {
     SCOPED_TRACE(d.name);
+    if (sanitized && d.sanitizerTakes) {
+      std::printf("skipped: %s: the sanitizer's runtime handles it\n", d.name);
+      continue;
+    }
     TempDir dir;
     TerminalRun run(dir, ErrorStream::file, {}, TerminalStart{.noCoreDumps = true});
     ASSERT_NO_FATAL_FAILURE(reachKeyWait(run, "w", "1 1 1"));
