@@ -3,7 +3,9 @@
 #include "explore/command_line.h"
 
 #include <cstring>
+#include <string>
 
+#include "layout/quoted_argument.h"
 #include "textio/messages.h"
 #include "textio/platform/platform.h"
 
@@ -37,13 +39,15 @@ int writeToStandardOutput(const char* text) noexcept {
 // The one usage line, after the line that names what is wrong.
 constexpr const char* usageLine = "Usage: ulpexplore [-h | --help | -V | --version]\n";
 
-// "ulpexplore: <what> '<argument>'" and the usage line.
+// "ulpexplore: <what> '<argument>'" and the usage line; an argument that
+// would break the line or show other than typed is quoted with escapes.
 int usageError(const char* what, const char* argument) noexcept {
+  const std::string quoted = layout::quotedArgument(argument);
   const platform::Bytes pieces[] = {{"ulpexplore: ", 12},
                                     {what, std::strlen(what)},
-                                    {" '", 2},
-                                    {argument, std::strlen(argument)},
-                                    {"'\n", 2},
+                                    {" ", 1},
+                                    {quoted.data(), quoted.size()},
+                                    {"\n", 1},
                                     {usageLine, std::strlen(usageLine)}};
   platform::writePieces(platform::standardStream(platform::StandardStream::error), pieces, 6);
   return usageErrorStatus;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "layout/quoted_argument.h"
 #include "plot/collector.h"
 #include "plot/output_file.h"
 #include "plot/page/gatherer.h"
@@ -134,7 +135,8 @@ int badCommandLine(const std::string& text) {
 
 // Takes the input file's name (not an option).
 std::string takeOperand(Options& options, const std::string& argument) {
-  if (!options.input.empty()) return "unexpected argument '" + argument + "': one results file at a time";
+  if (!options.input.empty())
+    return "unexpected argument " + layout::quotedArgument(argument) + ": one results file at a time";
   if (argument.empty()) return "an empty file name";
   options.input = argument;
   return {};
@@ -151,7 +153,7 @@ int parseOptions(int argc, char** argv, Options& options) {
     } else if (argument == "--") {
       optionsEnded = true;
     } else if (const OptionRule* rule = ruleFor(argument); rule == nullptr) {
-      problem = "unknown option '" + argument + "'";
+      problem = "unknown option " + layout::quotedArgument(argument);
     } else if (rule->takesValue && i + 1 == argc) {
       problem = "option '" + argument + "' needs a file name";
     } else {

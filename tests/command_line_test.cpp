@@ -111,6 +111,37 @@ TEST(CommandLine, ArgumentsAreAnsweredOrRefusedInOrder) {
   }
 }
 
+// The fault names the argument on one line: an argument with a line end,
+// another control character or a byte that is no part of a UTF-8
+// character is quoted in the shell's $'...' form, which a shell reads back
+// as the same argument; a printable one (UTF-8 letters too) stays in plain
+// quotes.
+TEST(CommandLine, UnprintableArgumentIsQuotedOnOneLine) {
+  const std::string usage = "Usage: ulpexplore [-h | --help | -V | --version]\n";
+  struct Row {
+    std::string argument;
+    std::string named;  // as the fault line names it
+  };
+  const Row rows[] = {
+      {"a\nb", "unexpected argument $'a\\nb'"},
+      {"-\n", "unknown option $'-\\n'"},
+      {"tab\there", "unexpected argument $'tab\\there'"},
+      {"\r\x1b[2J", "unexpected argument $'\\r\\033[2J'"},
+      {"bad\xff\xc3", "unexpected argument $'bad\\377\\303'"},
+      {"\xc2\x85", "unexpected argument $'\\302\\205'"},  // U+0085, a C1 control
+      {"it's\\\x7f", "unexpected argument $'it\\'s\\\\\\177'"},
+      {"caf\xc3\xa9", "unexpected argument 'caf\xc3\xa9'"},
+      {"it's", "unexpected argument 'it's'"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.named);
+    testfiles::TempDir dir;
+    const RunResult o = run(dir.path(), {row.argument}, "t\n1 2 1\nn\n");
+    EXPECT_EQ(status(o), 2);
+    EXPECT_EQ(o.err, "ulpexplore: " + row.named + "\n" + usage);
+  }
+}
+
 // Without arguments, or with only --, the dialogue runs as it always has.
 TEST(CommandLine, NoArgumentsRunTheDialogue) {
   for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, std::vector<std::string>{"--"}}) {

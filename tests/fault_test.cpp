@@ -17,12 +17,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
-
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/program_harness.h"
@@ -152,6 +156,8 @@ const std::vector<FailingCall> flushFails = {{SYS_fsync, EIO}};
 const std::vector<FailingCall> consoleOpenFails = {
     {SYS_openat, EMFILE, 2, O_ACCMODE | O_CREAT, O_RDWR}};
 const std::vector<FailingCall> signalWaitFails = {{SYS_rt_sigtimedwait, EINVAL}};
+// The results file's open, for reading and writing and created when missing.
+const std::vector<FailingCall> readOnlyMedium = {{SYS_openat, EROFS, 2, O_ACCMODE | O_CREAT, O_RDWR | O_CREAT}};
 
 const std::string question = " Another Range? (Y,y / char):";
 const std::string rangePrompt = " Input xStart, xEnd (0=stop), xStep: ";
@@ -239,6 +245,11 @@ std::vector<Fault> faults() {
       {"console device refused", Needs::ownProcess, "f\n1 2 0.5\nn\n", "", failing(consoleOpenFails), 30,
        "runerr: Too many open files\r\n", "runerr: severe (30): open failure, unit -4, file CONIN$\r\n",
        Content::none, 0, ""},
+      // A read-only medium under a new file: the refusal's own text tells it
+      // from a missing right, both message 9.
+      {"read-only medium for a new file", Needs::ownProcess, "f\n1 2 0.5\nn\n", "", failing(readOnlyMedium), 9,
+       "runerr: Read-only file system\r\n", "runerr: severe (9): permission to access file denied, unit 1, file @\r\n",
+       Content::none, 0, "Input file name (NO extension): "},
       // A signal wait that fails hands the events to the handlers.
       {"interrupt, the signal wait failing", Needs::ownProcess, longSweep, longSweepStart,
        signalMidSweepFailing(SIGINT, signalWaitFails), 0, "", controlEventLine("control-C"), Content::cutAtRecord},
@@ -436,6 +447,119 @@ TEST(Faults, ThinProvisionedStorageThatFillsUpIsAFailedWrite) {
   const bool deviceError = told.find("\nrunerr: Input/output error\r\n" + report) != std::string::npos;
   EXPECT_TRUE(noSpace || deviceError) << told;
   EXPECT_NE(told.find(question + "\n"), std::string::npos) << "the closing messages came before storage held the file";
+}
+
+// --- a FIFO as the results file ------------------------------------------
+
+using Clock = std::chrono::steady_clock;
+
+// Reads a FIFO on a thread of its own, as `cat f.rez > got &` or `head -c N
+// f.rez` would: opened once `openAfter` has passed, read to the writer's
+// end or until `atMost` bytes, then closed.
+class FifoReader {
+ public:
+  FifoReader(std::string path, std::chrono::milliseconds openAfter, std::size_t atMost = SIZE_MAX)
+      : path_(std::move(path)), thread_([=, this] { readAll(openAfter, atMost); }) {}
+  ~FifoReader() { finish(); }
+
+  // What was read, once the reader is done; a reader still waiting for a
+  // writer in its open (the program never opened the FIFO for writing)
+  // is let go first.
+  const std::string& bytes() {
+    finish();
+    return bytes_;
+  }
+  Clock::time_point closedAt() {
+    finish();
+    return closedAt_;
+  }
+
+ private:
+  void readAll(std::chrono::milliseconds openAfter, std::size_t atMost) {
+    std::this_thread::sleep_for(openAfter);
+    const int fd = open(path_.c_str(), O_RDONLY);
+    opened_ = true;
+    if (fd < 0) return;
+    char chunk[4096];
+    while (bytes_.size() < atMost) {
+      const ssize_t n = read(fd, chunk, std::min(sizeof chunk, atMost - bytes_.size()));
+      if (n <= 0) break;
+      bytes_.append(chunk, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    closedAt_ = Clock::now();
+  }
+
+  void finish() {
+    if (!thread_.joinable()) return;
+    // A writer's open lets a reader's open return; this one writes nothing.
+    for (int waited = 0; !opened_ && waited < 5000; waited += 10) {
+      const int writer = open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) close(writer);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    thread_.join();
+  }
+
+  std::string path_;
+  std::string bytes_;
+  std::atomic<bool> opened_{false};
+  Clock::time_point closedAt_{};
+  std::thread thread_;
+};
+
+// A FIFO is written as a stream: the open waits for its reader, however
+// late it comes, and the reader gets exactly what a regular results file
+// holds, also far beyond what the pipe holds at once.
+TEST(FifoResults, ReaderGetsTheRegularFilesContentAndStatusIsZero) {
+  struct Case {
+    const char* what;
+    std::string input;
+    std::chrono::milliseconds readerAfter;
+  };
+  const Case cases[] = {
+      {"a short run, the reader a second late", "f\n1 1.001 1e-4\nn\n", std::chrono::milliseconds(1000)},
+      {"a run of some megabytes", "f\n1 2 1e-4\nn\n", std::chrono::milliseconds(0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string complete = completeRun(c.input, "f.rez");
+    ASSERT_GT(complete.size(), 0u);
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("f.rez").c_str(), 0666), 0);
+    FifoReader reader(dir.file("f.rez"), c.readerAfter);
+    RunOptions options;
+    options.timeoutSeconds = 60;
+    const RunResult run = runProgram(dir.path(), c.input, options);
+    expectStatus(run, 0);
+    EXPECT_EQ(run.err, "");
+    const std::string& got = reader.bytes();
+    EXPECT_EQ(got.size(), complete.size());
+    EXPECT_TRUE(got == complete) << "not the regular file's content";
+  }
+}
+
+// A reader that leaves early (head -c 1000): the next write fails with the
+// broken pipe, reported at once as message 38 with the system's text, and
+// what the reader took is the start of the file.
+TEST(FifoResults, ReaderThatLeavesGivesBrokenPipeAtOnce) {
+  const std::string input = "f\n1 2 1e-4\nn\n";
+  const std::string complete = completeRun(input, "f.rez");
+  TempDir dir;
+  const std::string path = dir.file("f.rez");
+  ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
+  FifoReader reader(path, std::chrono::milliseconds(0), 1000);
+  RunOptions options;
+  options.timeoutSeconds = 20;
+  const RunResult run = runProgram(dir.path(), input, options);
+  const Clock::time_point ended = Clock::now();
+  expectStatus(run, 38);
+  const std::string report = "runerr: severe (38): error during write, unit 1, file " + path + "\r\n";
+  EXPECT_EQ(run.err.rfind("runerr: Broken pipe\r\n" + report, 0), 0u) << run.err;
+  EXPECT_EQ(reader.bytes(), complete.substr(0, 1000));
+  // Within a second on an idle machine; the bound leaves room for a
+  // sanitizer's build on a loaded one.
+  EXPECT_LT(ended - reader.closedAt(), std::chrono::seconds(5));
 }
 
 }  // namespace

@@ -100,6 +100,9 @@ TEST_F(ListDirected, TheProgramsRecords) {
 TEST_F(ListDirected, Layout) {
   const float one = fromBits(0x3f800000u);
   const std::string a50(50, 'a'), b40(40, 'b'), a70(70, 'a'), long100(100, 'L'), exact79(79, 'e'), exact80(80, 'f');
+  // After the leading blank and 64 (65) characters, 15 (14) columns are
+  // left of the 80.
+  const std::string a64(64, 'a'), a65(65, 'a');
   runCases({
       {"a single first brings its own leading blank", {one}, oneField + "\r\n"},
       {"text after a single: one blank between", {one, std::string("ab")}, oneField + " ab\r\n"},
@@ -112,6 +115,10 @@ TEST_F(ListDirected, Layout) {
       {"a single that does not fit the rest of the line starts a new record",
        {a70, one},
        " " + a70 + "\r\n" + oneField + "\r\n"},
+      {"a single with exactly its 15 columns left stays on the record", {a64, one}, " " + a64 + oneField + "\r\n"},
+      {"a single with 14 columns left starts a new record",
+       {a65, one},
+       " " + a65 + "\r\n" + oneField + "\r\n"},
       {"a text of exactly 80 characters is split after its leading blank",
        {exact80},
        " " + exact80.substr(0, 79) + "\r\n " + exact80.substr(79) + "\r\n"},

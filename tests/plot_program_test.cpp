@@ -740,4 +740,30 @@ TEST(PlotProgram, CommandLine) {
   }
 }
 
+// An argument that would break the fault's one line is quoted as
+// ulpexplore quotes it, in the shell's $'...' form.
+TEST(PlotProgram, UnprintableArgumentIsQuotedOnOneLine) {
+  TempDir dir;
+  testfiles::writeFile(dir / "in.rez", program::golden("example1.rez"));
+  const std::string usage = "Usage: ulpexplore-plot [-o OUT.svg] [--summary] [--html] FILE.rez | -\n";
+  struct Row {
+    std::vector<std::string> arguments;
+    std::string err;
+  };
+  const Row rows[] = {
+      {{"in.rez", "-\n"}, "ulpexplore-plot: unknown option $'-\\n'\n" + usage},
+      {{"in.rez", "a\nb"}, "ulpexplore-plot: unexpected argument $'a\\nb': one results file at a time\n" + usage},
+      {{"in.rez", "x\x1b"}, "ulpexplore-plot: unexpected argument $'x\\033': one results file at a time\n" + usage},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.err);
+    RunOptions options;
+    options.program = ULPX_PLOT_PROGRAM;
+    options.arguments = row.arguments;
+    const RunResult r = program::runProgram(dir.path(), "", options);
+    EXPECT_EQ(status(r), 2);
+    EXPECT_EQ(r.err, row.err);
+  }
+}
+
 }  // namespace

@@ -3,14 +3,18 @@
 // stream and exit status compared with what a user must see.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -366,13 +370,49 @@ TEST(Errors, BadRangeKeepsTheEarlierRangesInTheFile) {
             complete.substr(0, complete.size() - separator.size() - 2));
 }
 
-TEST(Errors, MissingDirectoryIsFileNotFound) {
-  TempDir dir;
-  RunResult run = runProgram(dir.path(), "nodir/t\n1 1 1\nn\n");
-  expectReport(
-      run, "runerr: severe (29): file not found, unit 1, file " + dir.file("nodir/t.rez") + "\r\n",
-      29);
-  EXPECT_EQ(run.out, namePrompt);
+// Every refused open shows the system's text first, as every other report
+// with a system error does: the message alone cannot tell the causes that
+// it groups apart.
+TEST(Errors, RefusedOpenShowsTheSystemsTextThenItsMessage) {
+  struct Refusal {
+    const char* what;
+    std::string name;  // the answer to the name prompt
+    std::function<void(const TempDir&)> arrange;
+    std::string systemLine, message;  // the report's first two lines; @ is the file
+  };
+  const std::string longName(252, 'n');  // with .rez one more than a name may have
+  const Refusal refusals[] = {
+      {"a missing directory", "nodir/t", [](const TempDir&) {}, "runerr: No such file or directory\r\n",
+       "runerr: severe (29): file not found, unit 1, file @\r\n"},
+      {"a directory of that name", "d", [](const TempDir& dir) { mkdir(dir.file("d.rez").c_str(), 0755); },
+       "runerr: Is a directory\r\n", "runerr: severe (43): file name specification error, unit 1, file @\r\n"},
+      {"a name too long", longName, [](const TempDir&) {}, "runerr: File name too long\r\n",
+       "runerr: severe (43): file name specification error, unit 1, file @\r\n"},
+      {"a socket", "s",
+       [](const TempDir& dir) {
+         const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         const std::string path = dir.file("s.rez");
+         std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+         ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+         close(s);
+       },
+       "runerr: No such device or address\r\n", "runerr: severe (42): no such device, unit 1, file @\r\n"},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.what);
+    TempDir dir;
+    r.arrange(dir);
+    RunResult run = runProgram(dir.path(), r.name + "\n1 1 1\nn\n");
+    // A path longer than a unit's name may be is shown as typed.
+    const std::string path = dir.file(r.name + ".rez");
+    std::string message = r.message;
+    message.replace(message.find('@'), 1, path.size() <= 256 ? path : r.name + ".rez");
+    expectReport(run, message, std::stoi(message.substr(message.find('(') + 1)));
+    EXPECT_EQ(run.err.rfind(r.systemLine + message, 0), 0u) << run.err;
+    EXPECT_EQ(run.out, namePrompt);
+  }
 }
 
 TEST(Errors, ReadOnlyResultsFileKeepsItsContent) {
@@ -392,6 +432,23 @@ TEST(Errors, ReadOnlyResultsFileKeepsItsContent) {
   EXPECT_EQ(readFile(path), "old content\n");
 }
 
+// A FIFO that the user may not write is refused as a read-only file is,
+// at its first record, without the read-only open waiting for a writer
+// that never comes.
+TEST(Errors, ReadOnlyFifoGives47WithoutWaiting) {
+  const bool root = geteuid() == 0;
+  if (root && access("/usr/bin/setpriv", X_OK) != 0)
+    GTEST_SKIP() << "running as root, and setpriv is needed to drop privileges";
+  TempDir dir;
+  const std::string path = dir.file("ro.rez");
+  ASSERT_EQ(mkfifo(path.c_str(), 0444), 0);
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);  // whatever the umask
+  RunOptions nobody;
+  nobody.asNobody = root;
+  RunResult run = runProgram(dir.path(), "ro\n1 1 1\nn\n", nobody);
+  expectReport(run, "runerr: severe (47): write to READONLY file, unit 1, file " + path + "\r\n", 47);
+}
+
 // A new results file in a directory that the user may not write: the
 // refused access is the cause (9), not the missing file that the read-only
 // retry then finds, and nothing is created.
@@ -405,10 +462,10 @@ TEST(Errors, NewFileInADirectoryTheUserMayNotWriteIsPermissionDenied) {
   nobody.asNobody = root;
   RunResult run = runProgram(dir.path(), "new\n1 1 1\nn\n", nobody);
   chmod(dir.path().c_str(), 0755);  // so that the directory can be cleaned up
-  expectReport(run,
-               "runerr: severe (9): permission to access file denied, unit 1, file " + dir.file("new.rez") +
-                   "\r\n",
-               9);
+  const std::string message =
+      "runerr: severe (9): permission to access file denied, unit 1, file " + dir.file("new.rez") + "\r\n";
+  expectReport(run, message, 9);
+  EXPECT_EQ(run.err.rfind("runerr: Permission denied\r\n" + message, 0), 0u) << run.err;
   EXPECT_EQ(run.out, namePrompt);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "something was created in " << dir.path();
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -172,6 +173,27 @@ TEST(StatusLine, DrawnInPlaceErasedOnceAndNeverRedrawnAfter) {
   });
   EXPECT_EQ(erasedOnly.bytes, "");
   EXPECT_TRUE(exitedWith(erasedOnly, 0)) << erasedOnly.status;
+}
+
+// The line is cut to one column less than the terminal's width, so that it
+// never wraps (a wrapped line could not be redrawn in place): a text of
+// width - 1 columns is drawn whole, one of width columns loses its last.
+TEST(StatusLine, CutToOneColumnLessThanTheTerminalsWidth) {
+  for (const std::size_t width : {std::size_t{40}, std::size_t{10}}) {
+    SCOPED_TRACE(width);
+    const std::string fits(width - 1, 'f');
+    const std::string tooLong = std::string(width - 1, 'w') + "x";
+    const TerminalOutcome outcome = underTerminal([&] {
+      const winsize size{24, static_cast<unsigned short>(width), 0, 0};
+      if (ioctl(STDERR_FILENO, TIOCSWINSZ, &size) != 0) _exit(3);
+      textio::drawStatusLine(fits);
+      textio::drawStatusLine(tooLong);
+      textio::drawStatusLine(tooLong + std::string(200, 'y'));
+    });
+    const std::string cut = tooLong.substr(0, width - 1);
+    EXPECT_EQ(outcome.bytes, "\r" + fits + "\x1b[K\r" + cut + "\x1b[K\r" + cut + "\x1b[K");
+    EXPECT_TRUE(exitedWith(outcome, 0)) << outcome.status;
+  }
 }
 
 // A severe report in the middle of a sweep starts on a clean line.

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -63,6 +64,15 @@ struct TerminalStart {
   // A limit on the descriptors (RLIMIT_NOFILE), with none open but the
   // standard streams; 0: no limit set.
   rlim_t openFiles = 0;
+  // Signals set to be ignored before the program starts, as nohup or a
+  // non-interactive shell's background job leave them.
+  std::vector<int> ignored = {};
+  // Standard input from a pipe that this side feeds, and standard output
+  // to a file, as `nohup ulpexplore <in >out` has them: the terminal is
+  // then only the controlling terminal.
+  bool streamsRedirected = false;
+  // No core file of a signal that makes one.
+  bool noCoreDumps = false;
 };
 
 // The job's side of TerminalStart::asJob: returns in the job's process,
@@ -105,7 +115,9 @@ class TerminalRun {
   // Standard input is the terminal too unless `inputFile` names a file.
   explicit TerminalRun(const TempDir& dir, ErrorStream errors = ErrorStream::file,
                        const std::string& inputFile = {}, TerminalStart start = {})
-      : errPath_(dir.path() + ".stderr") {
+      : errPath_(dir.path() + ".stderr"), outPath_(dir.path() + ".stdout") {
+    int feed[2] = {-1, -1};
+    if (start.streamsRedirected && pipe(feed) != 0) return;
     child_ = forkpty(&master_, nullptr, nullptr, nullptr);
     if (child_ == 0) {
       int err = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
@@ -113,10 +125,20 @@ class TerminalRun {
       if (errors == ErrorStream::file) dup2(err, 2);
       close(err);
       if (!inputFile.empty() && !redirectInput(inputFile)) _exit(250);
+      if (start.streamsRedirected && !redirectStreams(feed, outPath_)) _exit(250);
+      for (int number : start.ignored) signal(number, SIG_IGN);
+      if (start.noCoreDumps) {
+        const rlimit none{0, 0};
+        setrlimit(RLIMIT_CORE, &none);
+      }
       if (start.openFiles != 0) limitOpenFiles(start.openFiles);
       if (start.asJob) becomeJob();
       program::execWords(program::programCommand());
       _exit(251);
+    }
+    if (feed[0] >= 0) {
+      close(feed[0]);
+      feed_ = feed[1];
     }
     // The modes before the program could change anything (the slave side
     // shares them with the master).
@@ -129,7 +151,22 @@ class TerminalRun {
       waitpid(child_, nullptr, 0);
     }
     if (master_ >= 0) close(master_);
+    if (feed_ >= 0) close(feed_);
     unlink(errPath_.c_str());
+    unlink(outPath_.c_str());
+  }
+
+  // With the streams redirected: writes to the program's standard input,
+  // ends it, and reads its standard output.
+  void feed(const std::string& text) { (void)!write(feed_, text.data(), text.size()); }
+  void endInput() {
+    close(feed_);
+    feed_ = -1;
+  }
+  std::string out() const { return readFile(outPath_); }
+  // Waits until the standard output holds `text`; false on timeout.
+  bool outputShows(const std::string& text) {
+    return readUntil([&] { return out().find(text) != std::string::npos; });
   }
 
   bool started() const { return child_ > 0 && master_ >= 0; }
@@ -211,6 +248,15 @@ class TerminalRun {
   }
 
  private:
+  static bool redirectStreams(const int feed[2], const std::string& outPath) {
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const bool redirected = out >= 0 && dup2(feed[0], 0) == 0 && dup2(out, 1) == 1;
+    close(feed[0]);
+    close(feed[1]);
+    if (out >= 0) close(out);
+    return redirected;
+  }
+
   static bool redirectInput(const std::string& path) {
     int in = open(path.c_str(), O_RDONLY);
     const bool redirected = in >= 0 && dup2(in, 0) == 0;
@@ -223,6 +269,13 @@ class TerminalRun {
     if (left.count() <= 0) return false;
     pollfd p{master_, POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+    if ((p.revents & POLLIN) == 0) {
+      // A hang-up alone: no process holds the terminal at this moment (a
+      // program with its streams redirected, before it opens its console
+      // device), and a read could block once one does.
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      return false;
+    }
     char chunk[4096];
     ssize_t n = read(master_, chunk, sizeof chunk);
     if (n <= 0) return false;  // EIO once the program has closed the terminal
@@ -231,6 +284,8 @@ class TerminalRun {
   }
 
   std::string errPath_;
+  std::string outPath_;
+  int feed_ = -1;
   int master_ = -1;
   pid_t child_ = -1;
   int status_ = 0;
@@ -744,6 +799,146 @@ TEST(Terminal, TerminationInMidSweepErasesTheStatusLine) {
   ASSERT_TRUE(run.waitForEnd());
   EXPECT_TRUE(WIFSIGNALED(run.status()) && WTERMSIG(run.status()) == SIGTERM) << run.status();
   EXPECT_TRUE(run.screen().ends_with(eraseLine)) << run.screen();
+}
+
+// --- a FIFO results file waiting for its reader -----------------------------
+
+// The open of a FIFO waits for a reader; the interrupt and quit keys and a
+// closed terminal end that wait as they end any other, with their reports.
+TEST(Terminal, ControlEventsEndTheWaitForAFifosReader) {
+  struct EventCase {
+    const char* keys;  // null: the terminal is closed
+    const char* word;
+    int status;
+  };
+  const EventCase cases[] = {
+      {"\x03", "control-C", 0},
+      {"\x1c", "control-BREAK", 1},
+      {nullptr, "window-CLOSE", 2},
+  };
+  for (const EventCase& c : cases) {
+    SCOPED_TRACE(c.word);
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("f.rez").c_str(), 0666), 0);
+    TerminalRun run(dir);
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(answer(run, namePrompt, "f\r"));
+    ASSERT_TRUE(run.waitForLine(namePrompt + "f"));
+    // No reader: the run waits in the open, before the range prompt.
+    EXPECT_TRUE(run.quietFor(std::chrono::milliseconds(500))) << run.screen();
+    EXPECT_EQ(run.screen().find(rangePrompt), std::string::npos) << run.screen();
+    ASSERT_TRUE(run.stillRunning());
+    if (c.keys != nullptr) {
+      run.type(c.keys);
+    } else {
+      run.closeTerminal();
+    }
+    ASSERT_TRUE(run.waitForEnd());
+    EXPECT_TRUE(WIFEXITED(run.status()) && WEXITSTATUS(run.status()) == c.status) << run.status();
+    const std::string line = std::string("runerr: error (200): program aborting due to ") + c.word + " event\r\n";
+    EXPECT_EQ(run.err().substr(0, line.size()), line) << run.err();
+  }
+}
+
+// --- signals ignored at start ---------------------------------------------
+
+// Under nohup (the hang-up ignored, the streams redirected) a terminal that
+// hangs up ends nothing: the run goes on to its closing line of hyphens,
+// and with no terminal left it ends as a run without one, with no key wait
+// and status 0.  The terminal is closed in the middle of the dialogue, or
+// during the key wait.
+TEST(Terminal, HangUpUnderNohupLetsTheRunFinish) {
+  for (const bool duringKeyWait : {false, true}) {
+    SCOPED_TRACE(duringKeyWait ? "closed during the key wait" : "closed at the question");
+    TempDir dir;
+    TerminalRun run(dir, ErrorStream::file, {}, TerminalStart{.ignored = {SIGHUP}, .streamsRedirected = true});
+    ASSERT_TRUE(run.started());
+    run.feed("test\n1 2 0.5\n");
+    ASSERT_TRUE(run.outputShows(question));
+    if (duringKeyWait) {
+      run.feed("n\n");
+      ASSERT_TRUE(run.outputShows(lastMessage));
+      EXPECT_TRUE(run.quietFor(std::chrono::milliseconds(300)));
+      ASSERT_TRUE(run.stillRunning()) << "the key wait";
+      run.closeTerminal();
+    } else {
+      run.closeTerminal();
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      ASSERT_TRUE(run.stillRunning()) << "the hang-up ended the run";
+      run.feed("n\n");
+    }
+    run.endInput();
+    ASSERT_TRUE(run.waitForEnd());
+    EXPECT_TRUE(WIFEXITED(run.status()) && WEXITSTATUS(run.status()) == 0) << run.status();
+    EXPECT_EQ(run.err(), "");
+    EXPECT_EQ(readFile(dir.file("test.rez")), golden("example1.rez"));
+    EXPECT_TRUE(run.out().ends_with(lastMessage + "\r\n")) << run.out();
+  }
+}
+
+// A background job of a non-interactive shell has the interrupt and quit
+// signals ignored: the keys then end nothing, and the run goes on.
+TEST(Terminal, InterruptAndQuitIgnoredAtStartStayIgnored) {
+  TempDir dir;
+  TerminalRun run(dir, ErrorStream::file, {}, TerminalStart{.ignored = {SIGINT, SIGQUIT}, .streamsRedirected = true});
+  ASSERT_TRUE(run.started());
+  run.feed("test\n1 2 0.5\n");
+  ASSERT_TRUE(run.outputShows(question));
+  run.type("\x03\x1c");
+  kill(run.pid(), SIGINT);
+  kill(run.pid(), SIGQUIT);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(run.stillRunning());
+  run.feed("n\n");
+  run.endInput();
+  ASSERT_TRUE(run.outputShows(lastMessage));
+  run.type("k");
+  ASSERT_TRUE(run.waitForEnd());
+  EXPECT_TRUE(WIFEXITED(run.status()) && WEXITSTATUS(run.status()) == 0) << run.status();
+  EXPECT_EQ(run.err(), "");
+  EXPECT_EQ(readFile(dir.file("test.rez")), golden("example1.rez"));
+}
+
+// --- deadly signals --------------------------------------------------------
+
+// Every signal whose default ends the process, asynchronous or one that a
+// fault would raise, sent during the key wait: the terminal gets its modes
+// back, and the program dies of that signal as it would have.
+TEST(Terminal, DeadlySignalDuringTheKeyWaitRestoresTheModesThenKills) {
+  struct Deadly {
+    const char* name;
+    int signal;
+    // A sanitizer's runtime takes the signal with a report of its own, and
+    // the program leaves it to that.
+    bool sanitizerTakes = false;
+  };
+  const Deadly signals[] = {
+      {"USR1", SIGUSR1}, {"USR2", SIGUSR2},   {"ALRM", SIGALRM},           {"VTALRM", SIGVTALRM},
+      {"PROF", SIGPROF}, {"IO", SIGIO},       {"PWR", SIGPWR},             {"XCPU", SIGXCPU},
+      {"STKFLT", SIGSTKFLT}, {"RTMIN", SIGRTMIN}, {"RTMAX", SIGRTMAX},     {"ABRT", SIGABRT},
+      {"SEGV", SIGSEGV, true}, {"BUS", SIGBUS, true}, {"FPE", SIGFPE, true}, {"ILL", SIGILL},
+      {"SYS", SIGSYS},   {"TRAP", SIGTRAP},
+  };
+#if defined(ULPX_SANITIZED)
+  constexpr bool sanitized = true;
+#else
+  constexpr bool sanitized = false;
+#endif
+  for (const Deadly& d : signals) {
+    SCOPED_TRACE(d.name);
+    if (sanitized && d.sanitizerTakes) {
+      std::printf("skipped: %s: the sanitizer's runtime handles it\n", d.name);
+      continue;
+    }
+    TempDir dir;
+    TerminalRun run(dir, ErrorStream::file, {}, TerminalStart{.noCoreDumps = true});
+    ASSERT_NO_FATAL_FAILURE(reachKeyWait(run, "w", "1 1 1"));
+    ASSERT_TRUE(run.readUntil([&] { return !run.modesAsBefore(); })) << "key mode during the wait";
+    kill(run.pid(), d.signal);
+    ASSERT_TRUE(run.waitForEnd());
+    EXPECT_TRUE(WIFSIGNALED(run.status()) && WTERMSIG(run.status()) == d.signal) << run.status();
+    EXPECT_TRUE(run.modesAsBefore());
+  }
 }
 
 }  // namespace

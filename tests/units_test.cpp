@@ -176,23 +176,23 @@ struct OpenFailure {
 
 TEST(ResultsFile, OpenFailuresGiveTheirMessageNumbers) {
   const OpenFailure cases[] = {
-      {"missing directory (ENOENT)", [](const TempDir& d) { return d / "nodir/x.rez"; }, "29"},
+      {"missing directory (ENOENT)", [](const TempDir& d) { return d / "nodir/x.rez"; }, "29/ENOENT"},
       {"a file used as a directory (ENOTDIR)",
        [](const TempDir& d) {
          writeFile(d / "plain", "");
          return d / "plain/x.rez";
        },
-       "29"},
-      {"a directory (EISDIR)", [](const TempDir& d) { return d.path(); }, "43"},
+       "29/ENOTDIR"},
+      {"a directory (EISDIR)", [](const TempDir& d) { return d.path(); }, "43/EISDIR"},
       {"a component longer than 255 bytes (ENAMETOOLONG)",
-       [](const TempDir&) { return std::string(256, 'z'); }, "43"},
+       [](const TempDir&) { return std::string(256, 'z'); }, "43/ENAMETOOLONG"},
       {"a symbolic-link loop (ELOOP)",
        [](const TempDir& d) {
          symlink((d / "b").c_str(), (d / "a").c_str());
          symlink((d / "a").c_str(), (d / "b").c_str());
          return d / "a";
        },
-       "43"},
+       "43/ELOOP"},
       {"a socket (ENXIO)",
        [](const TempDir& d) {
          int s = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -203,7 +203,7 @@ TEST(ResultsFile, OpenFailuresGiveTheirMessageNumbers) {
          bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
          return path;
        },
-       "42"},
+       "42/ENXIO"},
       {"a name of blanks only", [](const TempDir&) { return std::string(); }, "43"},
       {"a NUL inside the name", [](const TempDir& d) { return d / std::string("a\0b", 3); }, "43"},
   };
@@ -222,19 +222,20 @@ TEST(ResultsFile, OpenFailuresGiveTheirMessageNumbers) {
 }
 
 // The message for each pair of refusals (read-write open, read-only retry;
-// 0: no retry): the retry's error never hides the first refusal's cause.
+// 0: no retry): the retry's error never hides the first refusal's cause,
+// and the error that decided goes with the message, for its text.
 TEST(ResultsFile, RefusalPairsGiveTheFirstRefusalsCause) {
   struct Case {
     int first, retry;
     int message, osError;
   };
   const Case cases[] = {
-      {ENOENT, 0, 29, 0},        {ENOTDIR, 0, 29, 0},       {EISDIR, 0, 43, 0},
-      {ENAMETOOLONG, 0, 43, 0},  {ENXIO, 0, 42, 0},         {EMFILE, 0, 30, EMFILE},
-      {EACCES, ENOENT, 9, 0},    {EACCES, ENOTDIR, 9, 0},   {EACCES, EACCES, 9, 0},
-      {EACCES, EMFILE, 9, 0},    {EPERM, ENOENT, 9, 0},     {EROFS, ENOENT, 9, 0},
-      {EROFS, EIO, 9, 0},        {ETXTBSY, EACCES, 9, 0},   {ETXTBSY, ENOENT, 30, ETXTBSY},
-      {EBUSY, ENOENT, 30, EBUSY}, {EBUSY, EMFILE, 30, EBUSY},
+      {ENOENT, 0, 29, ENOENT},           {ENOTDIR, 0, 29, ENOTDIR},       {EISDIR, 0, 43, EISDIR},
+      {ENAMETOOLONG, 0, 43, ENAMETOOLONG}, {ENXIO, 0, 42, ENXIO},         {EMFILE, 0, 30, EMFILE},
+      {EACCES, ENOENT, 9, EACCES},       {EACCES, ENOTDIR, 9, EACCES},    {EACCES, EACCES, 9, EACCES},
+      {EACCES, EMFILE, 9, EACCES},       {EPERM, ENOENT, 9, EPERM},       {EROFS, ENOENT, 9, EROFS},
+      {EROFS, EIO, 9, EROFS},            {ETXTBSY, EACCES, 9, EACCES},    {ETXTBSY, ENOENT, 30, ETXTBSY},
+      {EBUSY, ENOENT, 30, EBUSY},        {EBUSY, EMFILE, 30, EBUSY},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(strerrorname_np(c.first)) + " then " + (c.retry ? strerrorname_np(c.retry) : "no retry"));
@@ -263,7 +264,7 @@ TEST(ResultsFile, MissingDirectoryReportsTheAbsoluteName) {
     std::string said = describe(openResults(name260("nodir/x.rez")));
     return said + " " + std::string(textio::unitName(resultsUnit));
   });
-  EXPECT_EQ(r.said, "29 " + dir.path() + "/nodir/x.rez");
+  EXPECT_EQ(r.said, "29/ENOENT " + dir.path() + "/nodir/x.rez");
 }
 
 // --- read-only fallbacks ------------------------------------------------
@@ -291,7 +292,7 @@ TEST(ResultsFile, UnreadableFileAsNonRootGives9) {
     return describe(openResults(name260(path)));
   });
   if (r.said == "no-privilege-drop") GTEST_SKIP() << "cannot become user 65534 here";
-  EXPECT_EQ(r.said, "9");
+  EXPECT_EQ(r.said, "9/EACCES");
   EXPECT_EQ(readFile(path), "old\r\n");
 }
 
@@ -324,7 +325,7 @@ TEST(ResultsFile, NewFileWhereCreatingIsRefusedAsNonRootGives9AndCreatesNothing)
       return said + " " + put("x");
     });
     if (r.said == "no-privilege-drop") GTEST_SKIP() << "cannot become user 65534 here";
-    EXPECT_EQ(r.said, "9 " + path + " 38/EBADF");
+    EXPECT_EQ(r.said, "9/EACCES " + path + " 38/EBADF");
     EXPECT_TRUE(std::filesystem::is_empty(inner)) << "something was created in " << inner;
   }
 }
@@ -415,13 +416,15 @@ TEST(ResultsFile, LinkToDevNullTakesRecordsWithoutTruncation) {
   EXPECT_EQ(r.said, "0 0 0");
 }
 
+// A FIFO with its reader there: the open goes through at once, and the
+// record reaches the reader whole.
 TEST(ResultsFile, FifoIsWrittenWithoutTruncation) {
   TempDir dir;
   std::string path = dir / "fifo.rez";
   ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
   ChildResult r = inChild([&] {
-    std::string said = openAndPut(name260(path), {{"through"}});
     int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    std::string said = openAndPut(name260(path), {{"through"}});
     char got[32] = {};
     ssize_t n = read(reader, got, sizeof got);
     return said + " " + std::string(got, n > 0 ? static_cast<std::size_t>(n) : 0);

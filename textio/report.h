@@ -67,8 +67,11 @@ enum class ConsoleEvent : std::uint8_t { interrupt, breakKey, windowClose };
 
 // Blocks the interrupt, quit, hang-up and termination signals in the
 // calling thread and hands them to a thread of their own, which reports
-// them and ends the run.  Called once, before any other thread exists and
-// before the first statement.  (SIGPIPE is setUpUnits' business.)
+// them and ends the run; one that the parent ignores stays ignored (the
+// hang-up under nohup).  Every other signal that would end the process
+// restores the terminal's modes first, then ends it as before.  Called
+// once, before any other thread exists and before the first statement.
+// (SIGPIPE is setUpUnits' business.)
 void installConsoleControlHandler();
 
 }  // namespace textio

@@ -33,7 +33,8 @@ inline constexpr std::int32_t listLineLength = 80;
 // (only its first 256 characters count; leading blanks and trailing blanks
 // and NULs are dropped).  The file is opened for reading and writing and
 // created when missing; an existing file keeps its content until the first
-// record is written.  When writing is refused (no permission, read-only
+// record is written.  A FIFO is written as a stream: the open waits for a
+// reader, and the records go in order, none cut back.  When writing is refused (no permission, read-only
 // medium, or another run holds the file) the unit is connected read-only and
 // its first write fails with writeToReadOnlyFile.  Other refusals give
 // permissionDenied, fileNotFound, openFailure, noSuchDevice or badFileName
@@ -99,7 +100,9 @@ enum class KeyWaitEnd {
 
 // The final key wait: returns once a key press waits on the terminal, blocking
 // rather than spinning; returns at once when the process has no
-// controlling terminal, and when the terminal is closed during the wait.
+// controlling terminal, and when the terminal is closed during the wait
+// (as noConsole when hang-ups are ignored, as under nohup: no terminal is
+// left then, and no event happened).
 // The terminal is put into non-canonical mode without echo only for the
 // wait and restored on every way out.
 KeyWaitEnd waitForKey();

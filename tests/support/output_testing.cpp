@@ -30,7 +30,10 @@ std::string errnoName(int error) {
     case ENFILE: return "ENFILE";
     case EINVAL: return "EINVAL";
     case EIO: return "EIO";
-    default: return std::to_string(error);
+    default: {
+      const char* name = strerrorname_np(error);
+      return name != nullptr ? name : std::to_string(error);
+    }
   }
 }
 

@@ -2,7 +2,9 @@
 # what is typed (standard input, redirected from a file), and what must come
 # out: the exit status, the console output byte for byte, the results file
 # (a golden file shared with the Linux tests, its first line, or none), and
-# the error stream (empty, or a report whose first line is given).
+# the error stream (empty, or a report whose first line is given; with
+# SYSTEM_LINE, after a line with the system's text, whose words are the
+# system's own).
 set(ulpx_name_prompt "Input file name (NO extension): ")
 set(ulpx_range_prompt " Input xStart, xEnd (0=stop), xStep: ")
 set(ulpx_one_range_console
@@ -12,9 +14,9 @@ set(ulpx_dialogue_cases "")
 
 # A function, not a macro: a macro would read the texts' backslashes again.
 function(ulpx_dialogue name)
-  cmake_parse_arguments(PARSE_ARGV 1 ulpx_case "" "INPUT;PRESET;STATUS;CONSOLE;REZ;REPORT;REPORT_END" "")
+  cmake_parse_arguments(PARSE_ARGV 1 ulpx_case "SYSTEM_LINE" "INPUT;PRESET;STATUS;CONSOLE;REZ;REPORT;REPORT_END" "")
   set(ulpx_dialogue_cases ${ulpx_dialogue_cases} ${name} PARENT_SCOPE)
-  foreach(field INPUT PRESET STATUS CONSOLE REZ REPORT REPORT_END)
+  foreach(field INPUT PRESET STATUS CONSOLE REZ SYSTEM_LINE REPORT REPORT_END)
     set(ulpx_case_${name}_${field} "${ulpx_case_${field}}" PARENT_SCOPE)
   endforeach()
 endfunction()
@@ -44,5 +46,5 @@ ulpx_dialogue(RangeValueBeyondSingle INPUT "test\n1e39 0 1\n" STATUS 64
               REPORT "runerr: severe (64): input conversion error, unit -4, file CONIN$\r\n")
 # The name is shown as its full path: the drive and folders before it vary.
 ulpx_dialogue(MissingDirectory INPUT "no such folder\\test\n" STATUS 29 CONSOLE "${ulpx_name_prompt}" REZ "none"
-              REPORT "runerr: severe (29): file not found, unit 1, file "
+              SYSTEM_LINE REPORT "runerr: severe (29): file not found, unit 1, file "
               REPORT_END "\\no such folder\\test.rez\r\n")

@@ -91,10 +91,13 @@ ErrorCode setEndOfFile(Handle handle, std::int64_t size) noexcept;
 // --- the results file ----------------------------------------------------
 
 // Opens the named file for reading and writing, created when missing (mode
-// 0666 less the umask).  The handle never is one of the standard streams.
+// 0666 less the umask).  A FIFO is opened for writing alone, as a stream:
+// the open waits for a reader, and a reader that leaves fails the next
+// write (EPIPE).  The handle never is one of the standard streams.
 ErrorCode openForWriting(const char* name, Handle& handle) noexcept;
 
-// Opens the named existing file for reading only.
+// Opens the named existing file for reading only, without waiting for a
+// writer (a FIFO): the handle is never read.
 ErrorCode openForReading(const char* name, Handle& handle) noexcept;
 
 // Has the system put every byte written through the handle on its storage
@@ -203,6 +206,23 @@ void stopAsAsked() noexcept;
 // True when a window-close event has happened but the handler has not been
 // given it yet.
 bool closeEventPending() noexcept;
+
+// True when whoever started the process asked for hang-ups to be ignored
+// (nohup): a terminal that hangs up is then no window-close event, and no
+// handler is given one.  Known once startControlEvents has run.  An
+// interrupt or break signal ignored at start stays ignored likewise.
+bool hangUpIgnored() noexcept;
+
+// Has `action` run before the process dies of any signal whose default
+// action ends it and that is neither a control event nor ignored at start
+// (on POSIX: SIGUSR1, SIGALRM, SIGXCPU, SIGSEGV, SIGABRT, the real-time
+// signals, ...); the process then dies of that signal as before.  The
+// action runs in a signal handler, on any thread: it may use only what is
+// safe there.  A signal that a handler of the process's own runtime (a
+// sanitizer's) already takes is left to it.  Where the platform has no
+// such signals, nothing.
+using BeforeDeath = void (*)() noexcept;
+void runBeforeDeath(BeforeDeath action) noexcept;
 
 // Ends the process as a termination request asks (on POSIX: death by
 // SIGTERM, which the parent sees).

@@ -97,6 +97,8 @@ void onConsoleSignal(platform::ConsoleSignal request, platform::ControlDelivery 
 // the run).
 bool report::consoleClosedUnderneath(std::int32_t unit) noexcept {
   if (unit != consoleInputUnit && unit != consoleOutputUnit) return false;
+  // Under nohup a closed terminal is no event: the failure is the report.
+  if (platform::hangUpIgnored()) return false;
   const platform::Handle streams[] = {platform::standardStream(platform::StandardStream::input),
                                       platform::standardStream(platform::StandardStream::output)};
   bool anyTerminal = false;
@@ -125,6 +127,9 @@ void installConsoleControlHandler() {
   // Load the unwinder now, while allocating is still harmless.
   platform::prepareFrameWalker();
   platform::startControlEvents(onConsoleSignal);
+  // Any other signal that ends the process leaves the terminal as the
+  // program found it: the key wait's modes are put back first.
+  platform::runBeforeDeath(restoreConsole);
 }
 
 }  // namespace textio

@@ -17,11 +17,12 @@ namespace textio::units {
 // (0 when the first refusal allows no retry).  Access denied or a read-only
 // medium on either open is 9; otherwise the first refusal names the cause,
 // so a retry's error never hides it (29 for a missing directory, 43 for a
-// bad name, 42 for a missing device, 30 with the first error for the rest).
+// bad name, 42 for a missing device, 30 for the rest).  The error that
+// decided is attached.
 Condition openRefusal(platform::ErrorCode first, platform::ErrorCode retry) noexcept;
 
 // The message for the refused open of a unit by the refusal's cause, as
-// above: 29, 9, 43, 42, or 30 with the system's error attached.
+// above: 29, 9, 43, 42 or 30, each with the system's error attached.
 Condition unitOpenFailure(std::int32_t unit, platform::ErrorCode error) noexcept;
 
 }  // namespace textio::units

@@ -42,9 +42,9 @@ void recordName(std::string_view openedName) {
 //                                           retry and fail later with a
 //                                           misleading 47)
 //   a device file without its device     42
-//   anything else                        30 with the system's error attached
-//                                           (too many open files, no space,
+//   anything else                        30 (too many open files, no space,
 //                                           no memory, a busy file, ...)
+// each with the system's error attached.
 Condition openFailure(platform::ErrorCode error) noexcept { return units::unitOpenFailure(resultsUnit, error); }
 
 bool isAccessRefusal(platform::ErrorCode error) noexcept {
@@ -77,16 +77,19 @@ void disconnectResults() noexcept {
 
 }  // namespace
 
+// Each refusal carries the system's error, whose text the report shows
+// first: "permission denied" alone does not tell a read-only medium from a
+// missing right.
 Condition units::unitOpenFailure(std::int32_t unit, platform::ErrorCode error) noexcept {
   switch (platform::classifyOpenRefusal(error)) {
     case platform::OpenRefusal::missingDirectory:
-      return {message::fileNotFound, unit, 0};
+      return {message::fileNotFound, unit, error};
     case platform::OpenRefusal::accessDenied:
-      return {message::permissionDenied, unit, 0};
+      return {message::permissionDenied, unit, error};
     case platform::OpenRefusal::badName:
-      return {message::badFileName, unit, 0};
+      return {message::badFileName, unit, error};
     case platform::OpenRefusal::noDevice:
-      return {message::noSuchDevice, unit, 0};
+      return {message::noSuchDevice, unit, error};
     case platform::OpenRefusal::heldElsewhere:
     case platform::OpenRefusal::other:
       break;

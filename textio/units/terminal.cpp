@@ -112,7 +112,10 @@ KeyWaitEnd waitForKey() {
   if (!enterKeyMode(console, idle)) return KeyWaitEnd::noConsole;
   const platform::ConsoleWait outcome = platform::awaitKey(console);
   restoreConsole();
-  return outcome == platform::ConsoleWait::closed ? KeyWaitEnd::consoleClosed : KeyWaitEnd::keyPending;
+  if (outcome == platform::ConsoleWait::keyPending) return KeyWaitEnd::keyPending;
+  // A hang-up that the user asked to have ignored (nohup) leaves the run
+  // without a terminal, and it ends as such a run does.
+  return platform::hangUpIgnored() ? KeyWaitEnd::noConsole : KeyWaitEnd::consoleClosed;
 }
 
 }  // namespace textio

@@ -18,16 +18,26 @@ ControlHandler eventHandler = nullptr;
 
 constexpr int controlSignalNumbers[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGTSTP};
 
-// The stop key is taken only when it may stop the process: a parent that
-// set it to be ignored (a shell without job control) keeps it ignored.
-bool stopKeyIgnored = false;
+// A parent that set a console signal to be ignored keeps it ignored: the
+// stop key under a shell without job control, the interrupt and quit keys
+// for a background job of a non-interactive shell, the hang-up under
+// nohup.  A termination request is always taken (it restores the
+// terminal before the end it asks for).
+constexpr int ignorableSignalNumbers[] = {SIGINT, SIGQUIT, SIGHUP, SIGTSTP};
+sigset_t ignoredAtStart;
 
 bool isIgnored(int number) noexcept {
   struct sigaction now {};
   return sigaction(number, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
 }
 
-bool taken(int number) noexcept { return number != SIGTSTP || !stopKeyIgnored; }
+void noteIgnoredAtStart() noexcept {
+  sigemptyset(&ignoredAtStart);
+  for (int number : ignorableSignalNumbers)
+    if (isIgnored(number)) sigaddset(&ignoredAtStart, number);
+}
+
+bool taken(int number) noexcept { return sigismember(&ignoredAtStart, number) != 1; }
 
 sigset_t controlSignals() noexcept {
   sigset_t set;
@@ -129,7 +139,7 @@ bool startReceiver() noexcept {
 
 ControlDelivery startControlEvents(ControlHandler handler) noexcept {
   eventHandler = handler;
-  stopKeyIgnored = isIgnored(SIGTSTP);
+  noteIgnoredAtStart();
   const sigset_t set = controlSignals();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   if (startReceiver()) return ControlDelivery::ownThread;
@@ -164,6 +174,8 @@ bool closeEventPending() noexcept {
   sigset_t pending;
   return sigpending(&pending) == 0 && sigismember(&pending, SIGHUP) == 1;
 }
+
+bool hangUpIgnored() noexcept { return !taken(SIGHUP); }
 
 void endByTermination() noexcept {
   // Safe in a signal handler too: every call here is.

@@ -141,12 +141,34 @@ ErrorCode writeAt(Handle handle, const char* bytes, std::size_t length, std::int
   return 0;
 }
 
+namespace {
+
+bool isFifo(const char* name) noexcept {
+  struct stat status {};
+  return stat(name, &status) == 0 && S_ISFIFO(status.st_mode);
+}
+
+}  // namespace
+
 ErrorCode openForWriting(const char* name, Handle& handle) noexcept {
+  // A FIFO is written as the shell's `>` writes it.  Opened for reading
+  // too, it would wait for nobody, be its own reader (a reader that leaves
+  // would go unnoticed) and block for good once the pipe is full.  Opened
+  // for writing alone, the open waits for a reader; the console control
+  // events end that wait as any other (their thread ends the run).
+  if (isFifo(name)) {
+    ErrorCode error;
+    while ((error = posix::openAboveStandardStreams(name, O_WRONLY, handle)) == EINTR) {
+    }
+    return error;
+  }
   return posix::openAboveStandardStreams(name, O_RDWR | O_CREAT, handle);
 }
 
 ErrorCode openForReading(const char* name, Handle& handle) noexcept {
-  return posix::openAboveStandardStreams(name, O_RDONLY, handle);
+  // Non-blocking, so that a FIFO the run may not write is not waited on
+  // for a writer; nothing is ever read through the handle.
+  return posix::openAboveStandardStreams(name, O_RDONLY | O_NONBLOCK, handle);
 }
 
 ErrorCode flushToStorage(Handle handle) noexcept {

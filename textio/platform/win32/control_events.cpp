@@ -52,6 +52,12 @@ void stopAsAsked() noexcept {
 
 bool closeEventPending() noexcept { return closeArrived.load(); }
 
+// Closing the console window always is an event: Windows has no nohup.
+bool hangUpIgnored() noexcept { return false; }
+
+// Windows ends a process by exceptions, not by signals: nothing to take.
+void runBeforeDeath(BeforeDeath) noexcept {}
+
 void endByTermination() noexcept {
   // The status that Windows gives a console process ended by its console.
   ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
