@@ -7,18 +7,26 @@
 #include <pthread.h>
 
 #include "textio/platform/platform.h"
+#include "textio/platform/posix/deadly_signals.h"
 
 namespace textio::platform {
 namespace {
 
-// Every signal whose default action ends the process, but for the console
-// control signals (a thread of their own takes them), SIGKILL (nobody can)
-// and SIGPIPE and SIGXFSZ, which the process ignores so that a write fails
-// instead.  The real-time signals are added where they are taken.
-constexpr int deadlySignalNumbers[] = {
-    SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,  SIGPWR, SIGXCPU, SIGSTKFLT,
-    SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,    SIGILL,  SIGSYS, SIGTRAP,
-};
+// The signals taken here: every one whose default action ends the process
+// (the one list of them), but for the console control signals, which a
+// thread of their own takes, and SIGPIPE and SIGXFSZ, which the process
+// ignores so that a write fails instead.
+bool takenHere(int number) noexcept {
+  switch (number) {
+    case SIGINT:
+    case SIGQUIT:
+    case SIGHUP:
+    case SIGTERM:
+    case SIGPIPE:
+    case SIGXFSZ: return false;
+    default: return true;
+  }
+}
 
 BeforeDeath actionBeforeDeath = nullptr;
 
@@ -56,8 +64,9 @@ void takeBeforeDeath(int number) noexcept {
 
 void runBeforeDeath(BeforeDeath action) noexcept {
   actionBeforeDeath = action;
-  for (int number : deadlySignalNumbers) takeBeforeDeath(number);
-  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) takeBeforeDeath(number);
+  posix::forEachDeadlySignal([](int number) {
+    if (takenHere(number)) takeBeforeDeath(number);
+  });
 }
 
 }  // namespace textio::platform
