@@ -242,7 +242,7 @@ function describeView(panel, shown) {
     : '; each column sums up about ' + numberText(Math.round(shown.perPixel)) + ' values';
   panel.viewLine.textContent = text;
   panel.stop.hidden = !shown.missingDetail;
-  if (shown.missingDetail) panel.stop.textContent = stopText(range, view);
+  if (shown.missingDetail) panel.stop.textContent = stopText(range, view) + fileAdvice(range, view);
 }
 
 function stopText(range, view) {

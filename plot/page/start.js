@@ -124,6 +124,7 @@ function start() {
     prepareRange(range, i + 1);
     panels.push(buildPanel(range));
   });
+  offerFile();
   document.getElementById('goto').addEventListener('submit', goToX);
   document.addEventListener('keydown', onKey);
   window.addEventListener('hashchange', readAddress);
@@ -143,6 +144,11 @@ window.ulpxPage = {
     rowsTop, rowHeight, stairTop })),
   drawn: () => drawPending.size === 0,
   detailValues: (range) => meta.ranges[range - 1].detailValues,
+  valueCount: (range) => meta.ranges[range - 1].values,
+  fileReads: () => opened.reads.slice(),
+  filePending: () => opened.pending.size,
+  fileStatus: () => (document.getElementById('file-status') || {}).textContent || '',
+  fileCache: () => ({ bytes: opened.cachedBytes, stretches: opened.stretches.size, budget: fileCacheBudget }),
   linesOf: (range, index) => {
     const v = valueLines(meta.ranges[range - 1], index);
     return v ? v.text : null;
