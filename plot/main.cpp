@@ -25,7 +25,7 @@ constexpr int statusBadCommandLine = 2;
 constexpr int statusNotWritten = 3;
 
 constexpr const char* usageLine =
-    "Usage: ulpexplore-plot [-o OUT.svg] [--summary] [--html] [--detail-budget BYTES] FILE.rez | -\n";
+    "Usage: ulpexplore-plot [-o OUT.svg] [--summary] [--html] FILE.rez | -\n";
 
 #ifdef _WIN32
 #define ULPX_MANUAL_POINTER "See the manual page in ulpexplore-plot.txt, beside ulpexplore-plot.exe.\n"
@@ -34,7 +34,7 @@ constexpr const char* usageLine =
 #endif
 
 constexpr const char* helpText =
-    "Usage: ulpexplore-plot [-o OUT.svg] [--summary] [--html] [--detail-budget BYTES] FILE.rez | -\n"
+    "Usage: ulpexplore-plot [-o OUT.svg] [--summary] [--html] FILE.rez | -\n"
     "       ulpexplore-plot -h | --help | -V | --version\n"
     "\n"
     "Draws a results file of ulpexplore as one SVG picture: a panel per range,\n"
@@ -91,6 +91,18 @@ void answer(Options& options, const char* text) {
   options.answerStatus = statusNotWritten;
 }
 
+// Digits only, at most the page's default budget.
+bool readDetailBudget(const std::string& value, std::size_t& budget) {
+  std::size_t n = 0;
+  for (const char c : value) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + static_cast<std::size_t>(c - '0');
+    if (n > plot::page::detailBudget) return false;
+  }
+  budget = n;
+  return !value.empty();
+}
+
 // What an option does; `value` is its argument when it takes one.  Returns
 // an empty text, or what is wrong with the command line.
 using OptionAction = std::string (*)(Options& options, const std::string& value);
@@ -118,17 +130,9 @@ constexpr OptionRule optionRules[] = {
     {"", "--summary", nullptr, [](Options& o, const std::string&) { o.summary = true; return std::string(); }},
     {"", "--html", nullptr, [](Options& o, const std::string&) { o.kind = Output::page; return std::string(); }},
     {"", "--detail-budget", "a number of bytes", [](Options& o, const std::string& value) {
-       const std::size_t most = plot::page::detailBudget;
-       std::size_t n = 0;
-       for (const char c : value) {
-         if (c < '0' || c > '9' || n > most) return "option '--detail-budget' takes a number of bytes up to " +
-                                                   std::to_string(most) + ", not '" + value + "'";
-         n = n * 10 + static_cast<std::size_t>(c - '0');
-       }
-       if (value.empty() || n > most)
-         return "option '--detail-budget' takes a number of bytes up to " + std::to_string(most) + ", not '" +
-                value + "'";
-       o.detailBudget = n;
+       if (!readDetailBudget(value, o.detailBudget))
+         return "option '--detail-budget' takes a number of bytes up to " + std::to_string(plot::page::detailBudget) +
+                ", not '" + value + "'";
        o.kind = Output::page;
        return std::string();
      }},
@@ -253,7 +257,10 @@ int run(const Options& options) {
   DroppedLines dropped;
   plot::page::PageGatherer page(options.detailBudget, writesPage ? static_cast<plot::page::LinesSink*>(&stream) : &dropped);
   plot::page::BothSinks both(collector, page);
-  plot::ResultsSink& sink = options.kind == Output::page ? static_cast<plot::ResultsSink&>(both) : collector;
+  // The page needs the picture's collector only for --summary.
+  plot::ResultsSink& sink = options.kind == Output::picture ? static_cast<plot::ResultsSink&>(collector)
+                            : options.summary                ? static_cast<plot::ResultsSink&>(both)
+                                                             : page;
   plot::FileEnding ending;
   plot::ReadFailure failure;
   const std::string name = inputName(options);

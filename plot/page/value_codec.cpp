@@ -65,17 +65,38 @@ void ValueLinesEncoder::startChunk(std::int64_t firstLine) {
   lineStep_ = 0;
 }
 
+// The digits of `text` as one number when it has the shape of `previous`
+// (the test of digitsIfSameShape, in one pass); -1 otherwise.
+std::int64_t ValueLinesEncoder::sameShapeDigits(std::string_view text, std::string_view previous) {
+  if (text.size() != previous.size()) return -1;
+  std::int64_t n = 0;
+  int digits = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool digit = isDigit(c);
+    if (digit != isDigit(previous[i])) return -1;
+    if (!digit) {
+      if (c != previous[i]) return -1;
+      continue;
+    }
+    if (++digits > maxDigits) return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
 std::uint8_t ValueLinesEncoder::numberOp(Slot& slot, std::string_view text, ByteWriter& payload) {
-  const std::int64_t digits = digitsIfSameShape(text, slot.text);
-  const std::int64_t before = digits < 0 ? -1 : digitsOf(slot.text);
-  if (digits < 0 || before < 0) {
+  const std::int64_t digits = slot.digits < 0 ? -1 : sameShapeDigits(text, slot.text);
+  if (digits < 0) {
     slot.text.assign(text);
+    slot.digits = digitsOf(text);
     slot.change = 0;
     payload.text(text);
     return literal;
   }
-  const std::int64_t change = digits - before;
+  const std::int64_t change = digits - slot.digits;
   slot.text.assign(text);
+  slot.digits = digits;
   if (change == slot.change) return sameChange;
   slot.change = change;
   if (change == 0) return unchanged;

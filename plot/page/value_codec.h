@@ -61,8 +61,10 @@ class ValueLinesEncoder {
  private:
   struct Slot {
     std::string text;
+    std::int64_t digits = 0;  // digitsOf(text): -1 for more than 15 digits
     std::int64_t change = 0;
   };
+  static std::int64_t sameShapeDigits(std::string_view text, std::string_view previous);
   std::uint8_t numberOp(Slot& slot, std::string_view text, ByteWriter& payload);
   std::uint8_t restOp(Slot& slot, std::string_view text, RestDictionary& dictionary,
                       ByteWriter& payload);
