@@ -13,6 +13,12 @@ const fileViewLimit = 16384;
 const fileCacheBudget = 32 << 20;
 const fingerprintStart = 2166136261;
 
+// The page's detail budget as the command line gave it.
+function budgetText() {
+  const b = meta.detailBudget;
+  return b % 1048576 === 0 ? b / 1048576 + ' MiB' : numberText(b) + ' bytes';
+}
+
 function fingerprintOfBytes(u8, hash = fingerprintStart) {
   let h = hash;
   for (let i = 0; i < u8.length; i++) h = Math.imul(h ^ u8[i], 16777619);

@@ -31,8 +31,8 @@ function buildHead() {
       ' are not drawn; --summary counts them all.'));
   if (!meta.detailComplete) {
     const kept = meta.ranges.reduce((n, r) => n + r.detailValues, 0);
-    notes.append(element('p', 'note', 'The file is larger than this page\u2019s ' + (meta.detailBudget / 1048576) +
-      ' MiB of detail: each value\u2019s lines are kept for its first ' + numberText(kept) +
+    notes.append(element('p', 'note', 'The file is larger than this page\u2019s ' + budgetText() +
+      ' of detail: each value\u2019s lines are kept for its first ' + numberText(kept) +
       ' values only; the rest is summed up in bins.'));
   }
   if (meta.rangeCount === 0) document.getElementById('panels').append(element('h2', '', 'The file holds no range.'));
