@@ -131,9 +131,12 @@ function stretchBytes(range, m) {
 // Reads marks m0 to m1 (inclusive) in one slice, checks and keeps them, and
 // draws again.
 async function readStretches(range, m0, m1) {
-  const key = range.number + ':' + m0 + '-' + m1;
-  if (opened.pending.has(key)) return;
-  opened.pending.add(key);
+  while (m0 <= m1 && opened.pending.has(range.number + ':' + m0)) m0++;
+  while (m1 >= m0 && opened.pending.has(range.number + ':' + m1)) m1--;
+  if (m0 > m1) return;
+  const keys = [];
+  for (let m = m0; m <= m1; m++) keys.push(range.number + ':' + m);
+  keys.forEach((k) => opened.pending.add(k));
   const blob = opened.blob;
   const started = performance.now();
   const from = stretchBytes(range, m0)[0], to = stretchBytes(range, m1)[1];
@@ -145,7 +148,7 @@ async function readStretches(range, m0, m1) {
     return;
   }
   if (opened.blob !== blob) return;
-  opened.pending.delete(key);
+  keys.forEach((k) => opened.pending.delete(k));
   const text = new TextDecoder('latin1').decode(buffer);
   for (let m = m0; m <= m1; m++) {
     const [a, b] = stretchBytes(range, m);
