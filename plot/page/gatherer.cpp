@@ -3,6 +3,7 @@
 #include "plot/page/gatherer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "plot/fingerprint.h"
 
@@ -34,6 +35,16 @@ void Bin::append(const Bin& next) {
   maxExponent = std::max(maxExponent, next.maxExponent);
 }
 
+// Sets `to` to `text` in place when they are as long (x as printed mostly
+// is), without the string's general replacement, as it is done for every
+// value.
+namespace {
+void setText(std::string& to, std::string_view text) {
+  if (!text.empty() && to.size() == text.size()) std::memcpy(to.data(), text.data(), text.size());
+  else to.assign(text);
+}
+}  // namespace
+
 // Ranges after the drawn ones are counted, not kept, so that a file of
 // many ranges makes no larger a page.
 void PageGatherer::rangeStarted(std::int64_t line) {
@@ -54,7 +65,7 @@ void PageGatherer::valueRead(const ValueBlock& block) {
   ++drawnValues_;
   PageRange& range = ranges_.back();
   if (range.counts.values == 0) range.firstX = block.xText;
-  range.lastX = block.xText;
+  setText(range.lastX, block.xText);
   const std::uint64_t index = range.counts.values;
   range.counts.add(block.verdicts);
   addToBins(range, block, index);
@@ -67,7 +78,7 @@ void PageGatherer::valueRead(const ValueBlock& block) {
 // Like the bins: when all ranges hold too many marks, the range with the
 // most keeps every other one, at twice the spacing.
 void PageGatherer::addMark(PageRange& range, const ValueBlock& block, std::uint64_t index) {
-  if (index % range.markSpacing != 0) return;
+  if ((index & (range.markSpacing - 1)) != 0) return;  // a power of two: no division a value
   const std::string_view valueLine = block.lines.substr(0, block.lines.find('\n'));
   range.marks.push_back({block.offset, block.line, fingerprint(valueLine)});
   if (++markCount_ <= maxMarks) return;
@@ -79,11 +90,14 @@ void PageGatherer::addMark(PageRange& range, const ValueBlock& block, std::uint6
   for (std::size_t i = 0; i < marks.size(); i += 2) marks[kept++] = marks[i];
   markCount_ -= marks.size() - kept;
   marks.resize(kept);
+  // Without this each range would keep the room of its most marks, and
+  // many ranges would hold several times what they use.
+  marks.shrink_to_fit();
   widest->markSpacing *= 2;
 }
 
 void PageGatherer::addToBins(PageRange& range, const ValueBlock& block, std::uint64_t index) {
-  if (index % range.binSize != 0) {
+  if ((index & (range.binSize - 1)) != 0) {  // a power of two: no division a value
     range.bins.back().append(Bin::of(block));
     return;
   }
@@ -99,6 +113,7 @@ void PageGatherer::addToBins(PageRange& range, const ValueBlock& block, std::uin
 void PageGatherer::joinBinPairs(PageRange& range) {
   const std::size_t before = range.bins.size();
   joinNeighbourPairs(range.bins);
+  range.bins.shrink_to_fit();  // as for the marks
   binCount_ -= before - range.bins.size();
   range.binSize *= 2;
 }

@@ -244,32 +244,32 @@ PageStream::PageStream(PageOutput output) : output_(std::move(output)) {
   at_ = fill(pending_, at_, "ULPX_LINES", "");
 }
 
+// A value's lines are a few bytes: they are gathered and turned into text
+// a piece at a time.
 void PageStream::linesMade(std::string_view bytes) {
-  if (carry_.size() + bytes.size() < 3) {
-    carry_ += bytes;
-    return;
-  }
-  if (!carry_.empty()) {
-    const std::size_t need = 3 - carry_.size();
-    carry_ += bytes.substr(0, need);
-    appendBase64Groups(pending_, carry_);
-    carry_.clear();
-    bytes.remove_prefix(need);
-  }
-  appendBase64Groups(pending_, bytes);
-  carry_.assign(bytes.substr(bytes.size() / 3 * 3));
-  if (pending_.size() >= piece) flush();
+  raw_ += bytes;
+  if (raw_.size() < piece / 4 * 3) return;
+  const std::size_t whole = raw_.size() / 3 * 3;
+  appendBase64Groups(pending_, std::string_view(raw_).substr(0, whole));
+  raw_.erase(0, whole);
+  flush();
 }
 
 void PageStream::finish(std::string_view fileName, const PageGatherer& gathered, const FileEnding& ending) {
-  appendBase64Tail(pending_, carry_);
-  carry_.clear();
+  appendBase64(pending_, raw_);
+  std::string().swap(raw_);
   ByteWriter blob;
   const std::string meta = metaOf(fileName, gathered, ending, blob);
   at_ = fill(pending_, at_, "ULPX_META", meta);
   flush();
   at_ = fill(pending_, at_, "ULPX_DATA", "");
-  appendBase64(pending_, blob.bytes());
+  // In pieces, so that the blob's text is never held whole beside it.
+  const std::string_view data = blob.bytes();
+  const std::size_t step = piece / 4 * 3;
+  for (std::size_t from = 0; from < data.size(); from += step) {
+    appendBase64(pending_, data.substr(from, step));
+    if (pending_.size() >= piece) flush();
+  }
   blob.clear();
   at_ = fill(pending_, at_, "/*ULPX_SCRIPT*/", pageJs);
   pending_ += std::string_view(pageHtml).substr(at_);

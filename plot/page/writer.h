@@ -28,7 +28,7 @@ class PageStream final : public LinesSink {
   void flush();
 
   PageOutput output_;
-  std::string pending_, carry_;
+  std::string pending_, raw_;  // text to write; lines not yet in text
   std::size_t at_ = 0;  // how far the page's own text is written
 };
 
