@@ -54,9 +54,9 @@ function blocksOf(buffer, wanted) {
 const panels = (tab) => tab.evaluate('window.ulpxPage.panels()');
 const status = (tab) => tab.evaluate('window.ulpxPage.fileStatus()');
 
-async function plotBox(tab) {
+async function plotBox(tab, range) {
   return tab.evaluate(`(() => {
-    const o = document.querySelector('#range-1 canvas.over');
+    const o = document.querySelector('#range-${range} canvas.over');
     o.scrollIntoView({ block: 'center' });
     const b = o.getBoundingClientRect();
     return { left: b.left, top: b.top };
@@ -86,26 +86,27 @@ async function openInto(tab, file) {
   return status(tab);
 }
 
-async function hover(tab, index) {
-  const box = await plotBox(tab);
-  const p = (await panels(tab))[0];
+async function hover(tab, index, range = 1) {
+  const box = await plotBox(tab, range);
+  const p = (await panels(tab))[range - 1];
   await tab.mouse('mouseMoved', box.left + p.plotLeft + (index + 0.5 - p.from) / p.perPixel, box.top + p.rowsTop + 30);
   await tab.settled();
-  return tab.evaluate("document.querySelector('#range-1 pre.info').textContent");
+  return tab.evaluate(`document.querySelector('#range-${range} pre.info').textContent`);
 }
 
-// Every value in view hovered, against the file.
-async function checkViewAgainstFile(tab, buffer, name) {
-  const p = (await panels(tab))[0];
-  const values = await tab.evaluate('window.ulpxPage.valueCount(1)');
+// Every value in view hovered, against the file; `before` values of the
+// file lie in the ranges before this one.
+async function checkViewAgainstFile(tab, buffer, name, range = 1, before = 0) {
+  const p = (await panels(tab))[range - 1];
+  const values = await tab.evaluate(`window.ulpxPage.valueCount(${range})`);
   const first = Math.ceil(p.from), last = Math.floor(p.to);
   const indexes = [];
   for (let i = first; i < last; i++) indexes.push(i);
-  const blocks = blocksOf(buffer, indexes);
+  const blocks = blocksOf(buffer, indexes.map((i) => before + i));
   let same = 0;
   for (const i of indexes) {
-    const shown = await hover(tab, i);
-    const b = blocks.get(i);
+    const shown = await hover(tab, i, range);
+    const b = blocks.get(before + i);
     const expected = 'value ' + (i + 1) + ' of ' + values + ', line ' + b.line + '\n' + b.text;
     if (check(shown === expected, `${name}: value ${i + 1} hovered as\n${shown}\n--- the file has\n${expected}`)) same++;
   }
@@ -113,8 +114,8 @@ async function checkViewAgainstFile(tab, buffer, name) {
   return indexes.length;
 }
 
-const goTo = async (tab, from, to) => {
-  await tab.evaluate(`location.hash = 'range=1&from=${from}&to=${to}'`);
+const goTo = async (tab, from, to, range = 1) => {
+  await tab.evaluate(`location.hash = 'range=${range}&from=${from}&to=${to}'`);
   await tab.settled();
 };
 
@@ -195,11 +196,36 @@ async function fileBeyondTheDetail(tab) {
   check(tab.console.length === 0, `the console says nothing, it said ${JSON.stringify(tab.console)}`);
 }
 
-const scratch = ['sweep.rez', 'other.rez', 'changed-head.rez', 'changed-later.rez'];
+// Two ranges and no detail at all: each range's values are found by its
+// own marks.
+async function twoRanges(tab) {
+  execFileSync(options.explore, [], { cwd: options.work, input: 'two\n0.9 0.902 1e-6\ny\n2 2.004 1e-6\nn\n' });
+  const rez = path.join(options.work, 'two.rez');
+  const html = path.join(options.work, 'two.html');
+  execFileSync(options.plot, [rez, '--detail-budget', '0', '-o', html]);
+  await tab.navigate('file://' + html);
+  check((await tab.evaluate('window.ulpxPage.detailValues(1)')) === 0, 'two ranges: no value keeps its lines in the page');
+  const said = await openInto(tab, rez);
+  check(said.startsWith('Opened two.rez'), `two ranges: the file is taken ("${said}")`);
+  const first = await tab.evaluate('window.ulpxPage.valueCount(1)');
+  const second = await tab.evaluate('window.ulpxPage.valueCount(2)');
+  const buffer = fs.readFileSync(rez);
+  await goTo(tab, 1, 30, 1);
+  await readDone(tab);
+  await checkViewAgainstFile(tab, buffer, 'two ranges, the first', 1, 0);
+  await goTo(tab, second - 29, second, 2);
+  await readDone(tab);
+  await checkViewAgainstFile(tab, buffer, 'two ranges, the end of the second', 2, first);
+  check(tab.console.length === 0, `two ranges: the console says nothing, it said ${JSON.stringify(tab.console)}`);
+}
+
+const scratch = ['sweep.rez', 'other.rez', 'changed-head.rez', 'changed-later.rez', 'two.rez'];
 
 runInChromium(options.chromium, options.work, async (browser) => {
   try {
-    await fileBeyondTheDetail(await browser.openTab());
+    const tab = await browser.openTab();
+    await fileBeyondTheDetail(tab);
+    await twoRanges(tab);
   } finally {
     for (const f of scratch) fs.rmSync(path.join(options.work, f), { force: true });
   }
