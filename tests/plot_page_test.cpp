@@ -229,4 +229,19 @@ TEST(PlotPageWriter, PageWithEveryBoundFullStaysBelowTwentyMegabytes) {
   EXPECT_LT(page.size(), 20u * 1000 * 1000);
 }
 
+// Marks go into the page only for a range with values past the detail: the
+// range that keeps every value's lines never reads the file.
+TEST(PlotPageWriter, MarksOnlyWhereTheDetailEnds) {
+  for (const std::size_t budget : {plot::page::detailBudget, std::size_t{2000}}) {
+    PageGatherer g(budget);
+    feed(g, 1000, false);
+    plot::FileEnding ending;
+    const std::string page = plot::page::writePage("m.rez", g, ending);
+    const bool complete = g.ranges()[0].detail.values == 1000;
+    EXPECT_EQ(complete, budget == plot::page::detailBudget);
+    EXPECT_EQ(page.find("\"markCount\":0,") != std::string::npos, complete) << budget;
+    EXPECT_EQ(page.find("\"markCount\":1000,") != std::string::npos, !complete) << budget;
+  }
+}
+
 }  // namespace

@@ -142,9 +142,12 @@ void describeRange(Json& json, const PageRange& range, ByteWriter& blob) {
   json.key("binSize").number(static_cast<long long>(range.binSize));
   json.key("binCount").number(static_cast<long long>(range.bins.size()));
   section(json, "bins", blob, binBytes(range));
+  // A range whose every value keeps its lines in the page never reads the
+  // file: its marks would only make the page larger.
+  const bool needsMarks = range.detail.values < range.counts.values;
   json.key("markSpacing").number(static_cast<long long>(range.markSpacing));
-  json.key("markCount").number(static_cast<long long>(range.marks.size()));
-  section(json, "marks", blob, markBytes(range));
+  json.key("markCount").number(static_cast<long long>(needsMarks ? range.marks.size() : 0));
+  section(json, "marks", blob, needsMarks ? markBytes(range) : std::string());
   json.key("endOffset").number(static_cast<long long>(range.endOffset));
   json.key("endLine").number(range.endLine);
   const RangeDetail& d = range.detail;
