@@ -5,19 +5,25 @@
 //        [--screenshot OUT.png] [--hover VALUE] [--window WIDTHxHEIGHT] [--chromium PATH]
 // --hover puts the pointer on that value (counted from 1) of the first
 // panel before the screenshot, so that its lines show.
+// --file REZ opens the results file into the page (as its file chooser
+// does) and times steps into values read from it: --jumps views of 40
+// values spread over the values past the detail, then --steps pans by the
+// arrow key from the last one; each from the event to the drawing of the
+// values read, with the bytes read for it.
 'use strict';
 const fs = require('node:fs');
 const path = require('node:path');
 const { findChromium, Browser } = require('../tests/browser/cdp.js');
 
 function readOptions(args) {
-  const o = { page: '', steps: 40, at: '', screenshot: '', hover: '', window: '1400x1000', chromium: '' };
+  const o = { page: '', steps: 40, at: '', screenshot: '', hover: '', window: '1400x1000', chromium: '', file: '', jumps: 20 };
   for (let i = 0; i < args.length; i++) {
     if (args[i].startsWith('--')) o[args[i].slice(2)] = args[++i];
     else o.page = args[i];
   }
   if (!o.page) throw new Error('usage: node bench/page_bench.js PAGE.html [--steps N] [--at HASH] [--screenshot OUT.png]');
   o.steps = Number(o.steps);
+  o.jumps = Number(o.jumps);
   return o;
 }
 
@@ -62,6 +68,55 @@ async function hover(tab, index) {
   await tab.mouse('mouseMoved', box.left + p.plotLeft + (index + 0.5 - p.from) / p.perPixel, box.top + p.rowsTop + 30);
 }
 
+// What a step into the file costs: the page's own work (its drawings, the
+// one that asks for the bytes and the one that shows them, and the reading
+// between: slice, decode, check), the wall time as Node sees it (with the
+// browser's frames it waits for), and the bytes read.
+async function fileStep(tab, step) {
+  const readsBefore = await tab.evaluate('window.ulpxPage.fileReads().length');
+  await tab.evaluate('window.ulpxPage.timings.steps.length = 0');
+  const started = process.hrtime.bigint();
+  await step();
+  await tab.settled();
+  await tab.waitFor('window.ulpxPage.filePending() === 0', 60000);
+  await tab.settled();
+  const wall = Number(process.hrtime.bigint() - started) / 1e6;
+  const reads = (await tab.evaluate('window.ulpxPage.fileReads()')).slice(readsBefore);
+  const drawing = (await tab.evaluate('window.ulpxPage.timings.steps.slice()')).reduce((a, b) => a + b, 0);
+  const readMs = reads.reduce((n, r) => n + r.ms, 0);
+  return { ms: drawing + readMs, wall, bytes: reads.reduce((n, r) => n + r.bytes, 0) };
+}
+
+function fileFigures(results) {
+  const read = results.filter((r) => r.bytes > 0);
+  const bytes = read.map((r) => r.bytes).sort((a, b) => a - b);
+  const part = (rs) => (rs.length ? `page's work ${figures(rs.map((r) => r.ms))}; wall ${figures(rs.map((r) => r.wall))}` : 'none');
+  return `${results.length} steps, ${read.length} read the file (${bytes.length ? bytes[0] + ' to ' + bytes[bytes.length - 1] : 0} bytes a step): ` +
+    `those: ${part(read)}; the others: ${part(results.filter((r) => r.bytes === 0))}`;
+}
+
+async function stepsInTheFile(tab, o) {
+  const input = await tab.send('Runtime.evaluate', { expression: "document.getElementById('file-input')" });
+  if (!input.result.objectId) throw new Error('the page offers no file: its detail holds every value');
+  const opened = process.hrtime.bigint();
+  await tab.send('DOM.setFileInputFiles', { files: [path.resolve(o.file)], objectId: input.result.objectId });
+  await tab.waitFor("window.ulpxPage.fileStatus() !== ''");
+  console.log(`file: ${await tab.evaluate('window.ulpxPage.fileStatus()')} ` +
+    `(${(Number(process.hrtime.bigint() - opened) / 1e6).toFixed(0)} ms to check it)`);
+  const values = await tab.evaluate('window.ulpxPage.valueCount(1)');
+  const detail = await tab.evaluate('window.ulpxPage.detailValues(1)');
+  const jumps = [];
+  for (let j = 0; j < o.jumps; j++) {
+    const from = detail + Math.floor((values - detail - 40) * (j + 0.5) / o.jumps);
+    jumps.push(await fileStep(tab, () => tab.evaluate(`location.hash = 'range=1&from=${from + 1}&to=${from + 40}'`)));
+  }
+  console.log(`jumps to unread values: ${fileFigures(jumps)}`);
+  const pans = [];
+  for (let i = 0; i < o.steps; i++) pans.push(await fileStep(tab, () => tab.key('ArrowRight', 'ArrowRight', 39)));
+  if (pans.length) console.log(`pans among values read from the file: ${fileFigures(pans)}`);
+  console.log(`kept read: ${JSON.stringify(await tab.evaluate('window.ulpxPage.fileCache()'))}`);
+}
+
 async function main() {
   const o = readOptions(process.argv.slice(2));
   const chromium = findChromium(o.chromium);
@@ -88,7 +143,9 @@ async function main() {
       fs.writeFileSync(o.screenshot, await tab.screenshot());
       console.log('screenshot: ' + o.screenshot);
     }
-    if (o.steps > 0) {
+    if (o.file) {
+      await stepsInTheFile(tab, o);
+    } else if (o.steps > 0) {
       const stages = await steps(tab, o.steps);
       for (const [stage, times] of Object.entries(stages)) console.log(`${stage}: ${figures(times)}`);
       console.log(`all steps: ${figures(Object.values(stages).flat())}`);

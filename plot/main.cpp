@@ -53,6 +53,9 @@ constexpr const char* helpText =
     "                 verdicts; the picture is then written only with -o\n"
     "  --html         write an interactive HTML page instead (also when OUT\n"
     "                 ends in .html): zoom down to each value and its lines\n"
+    "  --detail-budget BYTES\n"
+    "                 the page's bytes of values' lines (default 10485760,\n"
+    "                 at most that); past them the page reads the file itself\n"
     "  -h, --help     print this text\n"
     "  -V, --version  print the version\n"
     "\n"
@@ -75,6 +78,7 @@ struct Options {
   bool outputGiven = false;  // -o was given, also as "-o -" (standard output)
   bool summary = false;
   Output kind = Output::picture;
+  std::size_t detailBudget = plot::page::detailBudget;
   bool answered = false;  // --help or --version was answered
   int answerStatus = statusDrawn;
 };
@@ -90,6 +94,18 @@ void answer(Options& options, const char* text) {
   options.answerStatus = statusNotWritten;
 }
 
+// Digits only, at most the page's default budget.
+bool readDetailBudget(const std::string& value, std::size_t& budget) {
+  std::size_t n = 0;
+  for (const char c : value) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + static_cast<std::size_t>(c - '0');
+    if (n > plot::page::detailBudget) return false;
+  }
+  budget = n;
+  return !value.empty();
+}
+
 // What an option does; `value` is its argument when it takes one.  Returns
 // an empty text, or what is wrong with the command line.
 using OptionAction = std::string (*)(Options& options, const std::string& value);
@@ -97,17 +113,17 @@ using OptionAction = std::string (*)(Options& options, const std::string& value)
 struct OptionRule {
   const char* shortForm;  // "" when there is none
   const char* longForm;   // "" when there is none
-  bool takesValue;
+  const char* valueName;  // what it takes, for "needs ...": nullptr for nothing
   OptionAction action;
 };
 
 // Every option of the program, one row each; an output mode is a row that
 // sets `kind`.
 constexpr OptionRule optionRules[] = {
-    {"-h", "--help", false, [](Options& o, const std::string&) { answer(o, helpText); return std::string(); }},
-    {"-V", "--version", false,
+    {"-h", "--help", nullptr, [](Options& o, const std::string&) { answer(o, helpText); return std::string(); }},
+    {"-V", "--version", nullptr,
      [](Options& o, const std::string&) { answer(o, "ulpexplore-plot " ULPX_VERSION "\n"); return std::string(); }},
-    {"-o", "", true,
+    {"-o", "", "a file name",
      [](Options& o, const std::string& value) {
        if (value.empty()) return std::string("option '-o' needs a file name");
        if (o.outputGiven) return std::string("option '-o' given twice");
@@ -117,8 +133,15 @@ constexpr OptionRule optionRules[] = {
        if (value != "-") o.output = value;
        return std::string();
      }},
-    {"", "--summary", false, [](Options& o, const std::string&) { o.summary = true; return std::string(); }},
-    {"", "--html", false, [](Options& o, const std::string&) { o.kind = Output::page; return std::string(); }},
+    {"", "--summary", nullptr, [](Options& o, const std::string&) { o.summary = true; return std::string(); }},
+    {"", "--html", nullptr, [](Options& o, const std::string&) { o.kind = Output::page; return std::string(); }},
+    {"", "--detail-budget", "a number of bytes", [](Options& o, const std::string& value) {
+       if (!readDetailBudget(value, o.detailBudget))
+         return "option '--detail-budget' takes a number of bytes up to " + std::to_string(plot::page::detailBudget) +
+                ", not '" + value + "'";
+       o.kind = Output::page;
+       return std::string();
+     }},
 };
 
 const OptionRule* ruleFor(std::string_view argument) {
@@ -154,10 +177,10 @@ int parseOptions(int argc, char** argv, Options& options) {
       optionsEnded = true;
     } else if (const OptionRule* rule = ruleFor(argument); rule == nullptr) {
       problem = "unknown option " + layout::quotedArgument(argument);
-    } else if (rule->takesValue && i + 1 == argc) {
-      problem = "option '" + argument + "' needs a file name";
+    } else if (rule->valueName != nullptr && i + 1 == argc) {
+      problem = "option '" + argument + "' needs " + rule->valueName;
     } else {
-      problem = rule->action(options, rule->takesValue ? argv[++i] : "");
+      problem = rule->action(options, rule->valueName != nullptr ? argv[++i] : "");
     }
     if (!problem.empty()) return badCommandLine(problem);
   }
@@ -210,6 +233,11 @@ class SummaryOutput {
   std::string pending_, problem_;
 };
 
+class DroppedLines final : public plot::page::LinesSink {
+ public:
+  void linesMade(std::string_view) override {}
+};
+
 bool readInput(const Options& options, plot::ResultsSink& sink, plot::FileEnding& ending,
                plot::ReadFailure& failure) {
   if (options.input != "-") return plot::readResultsFile(options.input, sink, ending, failure);
@@ -230,13 +258,23 @@ int run(const Options& options) {
   plot::Collector collector([&](std::uint64_t number, const plot::RangeRecord& range) {
     if (options.summary) summary.add(number, range);
   });
-  plot::page::PageGatherer page;
+  // The page goes out as it is made; without a page to write its lines
+  // are dropped.
+  const bool writesPage = options.kind == Output::page && !(options.summary && !options.outputGiven);
+  plot::OutputStream out(options.output);
+  plot::page::PageStream stream([&](std::string_view piece) { out.write(piece); });
+  DroppedLines dropped;
+  plot::page::PageGatherer page(options.detailBudget, writesPage ? static_cast<plot::page::LinesSink*>(&stream) : &dropped);
   plot::page::BothSinks both(collector, page);
-  plot::ResultsSink& sink = options.kind == Output::page ? static_cast<plot::ResultsSink&>(both) : collector;
+  // The page needs the picture's collector only for --summary.
+  plot::ResultsSink& sink = options.kind == Output::picture ? static_cast<plot::ResultsSink&>(collector)
+                            : options.summary                ? static_cast<plot::ResultsSink&>(both)
+                                                             : page;
   plot::FileEnding ending;
   plot::ReadFailure failure;
   const std::string name = inputName(options);
   if (!readInput(options, sink, ending, failure)) {
+    out.discard();
     summary.flush();
     complain(failure.line > 0 ? place(name, failure.line) + ": " + failure.message : failure.message);
     return statusBadInput;
@@ -247,12 +285,18 @@ int run(const Options& options) {
     complain(problem);
     return statusNotWritten;
   }
+  if (!writesPage) out.discard();
   if (options.summary && !options.outputGiven) return statusDrawn;
 
-  const std::string picture = options.kind == Output::page ? plot::page::writePage(name, page, ending)
-                                                           : plot::drawPicture(name, collector, ending);
-  const std::string problem = options.output.empty() ? plot::writeStandardOutput(picture)
-                                                     : plot::writeOutputFile(options.output, picture);
+  std::string problem;
+  if (options.kind == Output::page) {
+    stream.finish(name, page, ending);
+    problem = out.commit();
+  } else {
+    const std::string picture = plot::drawPicture(name, collector, ending);
+    problem = options.output.empty() ? plot::writeStandardOutput(picture)
+                                     : plot::writeOutputFile(options.output, picture);
+  }
   if (!problem.empty()) {
     complain(problem);
     return statusNotWritten;

@@ -2,6 +2,7 @@
 // only the picture's own file is replaced in.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,34 @@ OutputCheck checkOutput(const std::string& output, const std::string& input);
 // and stays a link.  Returns an empty text on success, else what went
 // wrong, naming `output` as typed.
 std::string writeOutputFile(const std::string& output, std::string_view content);
+
+// The same written a piece at a time, for output too large to hold: to
+// standard output when `output` is empty.  A regular or missing file is
+// written into its temporary file from the first piece on and takes its
+// place only at commit(); a device is held and written at commit().  The
+// first failure is kept and later pieces are dropped.
+class OutputStream {
+ public:
+  explicit OutputStream(std::string output);
+  ~OutputStream();
+  OutputStream(const OutputStream&) = delete;
+  OutputStream& operator=(const OutputStream&) = delete;
+
+  void write(std::string_view piece);
+  // An empty text on success, else what went wrong, naming the output.
+  std::string commit();
+  // Nothing is written: the temporary file goes.
+  void discard();
+
+ private:
+  enum class State { unopened, toTemporary, toStandardOutput, held, done };
+  void open();
+
+  std::string output_, problem_, held_;
+  State state_ = State::unopened;
+  struct Target;
+  std::unique_ptr<Target> target_;
+};
 
 // Writes `content` to standard output; an empty text on success.
 std::string writeStandardOutput(std::string_view content);

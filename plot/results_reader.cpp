@@ -2,10 +2,12 @@
 // small state machine that knows which line may follow which.
 #include "plot/results_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "layout/results_file.h"
+#include "plot/fingerprint.h"
 
 namespace plot {
 
@@ -16,6 +18,8 @@ namespace {
 struct Line {
   std::string_view text;      // without CR LF (or a lone LF)
   std::int64_t number = 0;
+  std::uint64_t offset = 0;   // the file's byte where the line starts
+  std::uint64_t end = 0;      // the byte after its line end
   bool terminated = true;     // false for a last line without its line end
   bool overlong = false;      // longer than any line of a results file
 };
@@ -27,22 +31,27 @@ class LineSource {
   explicit LineSource(std::FILE* file)
       : file_(file), buffer_(chunkSize), data_(buffer_.data()) {}
   explicit LineSource(std::string_view text)
-      : data_(text.data()), end_(text.size()), atEnd_(true) {}
+      : data_(text.data()), end_(text.size()), atEnd_(true) {
+    hashHead(text);
+  }
 
   // The next line, or false at the end of the input or after a read error.
   bool next(Line& line) {
     for (;;) {
       const char* start = data_ + pos_;
+      line.offset = consumed_ + pos_;
       const std::size_t left = end_ - pos_;
       if (const void* nl = left == 0 ? nullptr : std::memchr(start, '\n', left)) {
         const std::size_t length = static_cast<const char*>(nl) - start;
         pos_ += length + 1;
+        line.end = consumed_ + pos_;
         return give(line, std::string_view(start, length), true);
       }
       if (left > longestAcceptedLine) return give(line, std::string_view(start, left), true);
       if (atEnd_) {
         if (left == 0) return false;
         pos_ = end_;
+        line.end = consumed_ + pos_;
         return give(line, std::string_view(start, left), false);
       }
       refill();
@@ -51,6 +60,9 @@ class LineSource {
 
   // errno of a failed read, 0 when every read succeeded.
   int readError() const { return readError_; }
+  // The bytes read so far, and the fingerprint of the file's head.
+  std::uint64_t bytesRead() const { return consumed_ + end_; }
+  std::uint32_t headFingerprint() const { return headHash_; }
 
  private:
   static constexpr std::size_t chunkSize = std::size_t{1} << 20;
@@ -68,16 +80,26 @@ class LineSource {
   void refill() {
     const std::size_t left = end_ - pos_;
     std::memmove(buffer_.data(), buffer_.data() + pos_, left);
+    consumed_ += pos_;
     pos_ = 0;
     end_ = left;
     errno = 0;
     const std::size_t got = std::fread(buffer_.data() + left, 1, buffer_.size() - left, file_);
+    hashHead(std::string_view(buffer_.data() + left, got));
     end_ += got;
     if (got == 0) {
       atEnd_ = true;
       if (std::ferror(file_)) readError_ = errno != 0 ? errno : EIO;
     }
     data_ = buffer_.data();
+  }
+
+  // Hashes what of `fresh` (the bytes just read) lies in the file's head.
+  void hashHead(std::string_view fresh) {
+    if (headSeen_ >= fingerprintHeadBytes) return;
+    const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(fresh.size(), fingerprintHeadBytes - headSeen_));
+    headHash_ = fingerprint(fresh.substr(0, take), headHash_);
+    headSeen_ += take;
   }
 
   std::FILE* file_ = nullptr;
@@ -87,6 +109,9 @@ class LineSource {
   bool atEnd_ = false;
   int readError_ = 0;
   std::int64_t lineNumber_ = 0;
+  std::uint64_t consumed_ = 0;  // bytes of the file before buffer_[0]
+  std::uint64_t headSeen_ = 0;
+  std::uint32_t headHash_ = fingerprintStart;
 };
 
 // ---- The layout of the lines --------------------------------------------
@@ -295,6 +320,7 @@ class ResultsParser {
     text_.assign(t);
     text_ += '\n';
     block_.line = line.number;
+    block_.offset = line.offset;
     block_.ulpIsZero = printsZero(trimBlanks(ulpField));
     block_.verdicts[2] = Verdict::notWritten;
     probe_ = 0;
@@ -315,6 +341,7 @@ class ResultsParser {
     ++probe_;
     if (probe_ == 1) return true;  // x2 follows directly
     if (probe_ == 2 && verdict == Verdict::greater) return moveTo(State::blankBeforeX3);
+    block_.endOffset = line.end;
     finishBlock(line.number);
     return moveTo(State::betweenBlocks);
   }
@@ -358,6 +385,8 @@ bool readLines(LineSource& source, ResultsSink& sink, FileEnding& ending, ReadFa
     return false;
   }
   parser.finish();
+  ending.bytes = source.bytesRead();
+  ending.headFingerprint = source.headFingerprint();
   return true;
 }
 

@@ -27,6 +27,8 @@ struct ValueBlock {
   bool ulpIsZero = false;          // ULP(x) printed as zero (a subnormal x)
   Verdict verdicts[probeCount] = {Verdict::greater, Verdict::greater, Verdict::notWritten};
   std::string_view lines;          // value and probe lines, each ending in '\n'
+  std::uint64_t offset = 0;        // the file's byte where the value line starts
+  std::uint64_t endOffset = 0;     // the byte after the block's last line end
 };
 
 // What a reader hands on while it reads a file.
@@ -49,6 +51,8 @@ struct FileEnding {
   std::int64_t lastLine = 0;       // number of the file's last line
   bool lastLineCut = false;        // that line lacks its line end
   std::int64_t lastWholeBlockLine = 0;  // last line of the last whole block, 0 for none
+  std::uint64_t bytes = 0;         // the file's size, as read
+  std::uint32_t headFingerprint = 0;  // of its first fingerprintHeadBytes (fingerprint.h)
 };
 
 // Why a file is not a results file, or cannot be read.

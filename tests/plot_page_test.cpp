@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "plot/fingerprint.h"
 #include "plot/page/gatherer.h"
 #include "plot/page/writer.h"
 #include "plot/page/value_codec.h"
@@ -58,6 +59,8 @@ struct BlockMaker {
     lines += "x2:" + x + "    " + x.substr(0, 14) + " x2 =x\n";
     plot::ValueBlock b;
     b.line = line;
+    b.offset = static_cast<std::uint64_t>(line) * 40;
+    b.endOffset = b.offset + 200;
     b.lastLine = line + 3;
     b.xText = x;
     b.exponent = exponent;
@@ -111,7 +114,8 @@ TEST(PlotPageGatherer, DetailStopsAtItsBudget) {
   EXPECT_FALSE(g.detailComplete());
   EXPECT_GT(first.values, 1000u);
   EXPECT_LT(first.values, 40000u);
-  EXPECT_LE(first.verdicts.size() + first.steps.size() + first.lines.size(), 50000u);
+  EXPECT_LE(first.verdicts.size() + first.steps.size() + first.linesLength, 50000u);
+  EXPECT_EQ(g.heldLines().size(), first.linesLength);
   EXPECT_EQ(first.chunkStarts.size(), (first.values + plot::page::valuesPerChunk - 1) / plot::page::valuesPerChunk);
   EXPECT_EQ(g.ranges()[1].detail.values, 0u);
   EXPECT_EQ(g.ranges()[1].counts.values, 40000u);
@@ -153,6 +157,91 @@ TEST(PlotPageWriter, FileNameCannotCloseTheScript) {
   const std::size_t end = page.find("</script>", meta);
   const std::string json = page.substr(meta, end - meta);
   EXPECT_NE(json.find("\\u003c/script\\u003e\\u003cb\\u003e\\\"x\\\".rez"), std::string::npos) << json.substr(0, 200);
+}
+
+// The marks stay at most maxMarks over all ranges: the last count that
+// fits keeps a mark a value, one more halves the range's marks.  Each mark
+// is the block's own byte, line and value line's fingerprint.
+TEST(PlotPageGatherer, MarksStayBoundedAndPointAtTheirBlocks) {
+  struct Case {
+    std::uint64_t values;
+    std::uint64_t spacing, marks;
+  } cases[] = {{plot::page::maxMarks, 1, plot::page::maxMarks},
+               {plot::page::maxMarks + 1, 2, plot::page::maxMarks / 2 + 1},
+               {3 * plot::page::maxMarks, 4, 3 * plot::page::maxMarks / 4}};
+  for (const Case& c : cases) {
+    PageGatherer g(0);
+    feed(g, c.values, false);
+    const plot::page::PageRange& r = g.ranges().at(0);
+    EXPECT_EQ(r.markSpacing, c.spacing) << c.values;
+    ASSERT_EQ(r.marks.size(), c.marks) << c.values;
+    BlockMaker maker;
+    std::size_t wrong = 0;
+    for (std::size_t m = 0; m < r.marks.size(); ++m) {
+      const std::int64_t line = 11 + 5 * static_cast<std::int64_t>(m * r.markSpacing);
+      const plot::ValueBlock b = maker.make(line, 0, false);
+      const std::string_view valueLine = b.lines.substr(0, b.lines.find('\n'));
+      const plot::page::Mark& mark = r.marks[m];
+      if (mark.line != line || mark.offset != b.offset || mark.fingerprint != plot::fingerprint(valueLine)) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0u) << c.values;
+    EXPECT_EQ(r.endOffset, static_cast<std::uint64_t>(11 + 5 * (c.values - 1)) * 40 + 200);
+  }
+}
+
+// Two ranges share the marks: the one with more gives up half.
+TEST(PlotPageGatherer, MarksAreSharedBetweenRanges) {
+  PageGatherer g(0);
+  feed(g, plot::page::maxMarks / 2 + 1, false, 2);
+  EXPECT_EQ(g.ranges()[0].markSpacing, 2u);
+  EXPECT_EQ(g.ranges()[1].markSpacing, 1u);
+  EXPECT_LE(g.ranges()[0].marks.size() + g.ranges()[1].marks.size(), plot::page::maxMarks);
+}
+
+// The page streamed as the lines are made is the page written at the end.
+TEST(PlotPageWriter, StreamedPageIsThePageWrittenWhole) {
+  std::string streamed;
+  std::size_t pieces = 0;
+  plot::page::PageStream stream([&](std::string_view piece) {
+    streamed += piece;
+    ++pieces;
+  });
+  PageGatherer withSink(plot::page::detailBudget, &stream), held;
+  feed(withSink, 200000, true);
+  feed(held, 200000, true);
+  plot::FileEnding ending;
+  ending.bytes = 12345;
+  stream.finish("s.rez", withSink, ending);
+  EXPECT_EQ(streamed, plot::page::writePage("s.rez", held, ending));
+  EXPECT_GT(pieces, 5u);  // written as it came, not at the end
+}
+
+// Every bound at once: full bins, the whole detail, a full dictionary and
+// the most marks; the page stays below 20 MB.
+TEST(PlotPageWriter, PageWithEveryBoundFullStaysBelowTwentyMegabytes) {
+  PageGatherer g;
+  feed(g, 2 * plot::page::maxMarks + 1, true);
+  EXPECT_GT(g.ranges()[0].marks.size(), plot::page::maxMarks / 2);
+  EXPECT_FALSE(g.detailComplete());
+  plot::FileEnding ending;
+  ending.bytes = 1ull << 40;
+  const std::string page = plot::page::writePage("scrambled.rez", g, ending);
+  EXPECT_LT(page.size(), 20u * 1000 * 1000);
+}
+
+// Marks go into the page only for a range with values past the detail: the
+// range that keeps every value's lines never reads the file.
+TEST(PlotPageWriter, MarksOnlyWhereTheDetailEnds) {
+  for (const std::size_t budget : {plot::page::detailBudget, std::size_t{2000}}) {
+    PageGatherer g(budget);
+    feed(g, 1000, false);
+    plot::FileEnding ending;
+    const std::string page = plot::page::writePage("m.rez", g, ending);
+    const bool complete = g.ranges()[0].detail.values == 1000;
+    EXPECT_EQ(complete, budget == plot::page::detailBudget);
+    EXPECT_EQ(page.find("\"markCount\":0,") != std::string::npos, complete) << budget;
+    EXPECT_EQ(page.find("\"markCount\":1000,") != std::string::npos, !complete) << budget;
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "plot/collector.h"
 #include "plot/columns.h"
+#include "plot/fingerprint.h"
 #include "plot/picture_geometry.h"
 #include "plot/results_reader.h"
 #include "plot/summary.h"
@@ -458,6 +459,58 @@ TEST(PlotSvgText, NumbersAreShortAndExact) {
     plot::appendNumber(out, row.in);
     EXPECT_EQ(out, row.out) << row.in;
   }
+}
+
+// Where each block lies in the file, read from the disk in chunks (the
+// file is larger than one) and from memory alike: its value line starts at
+// `offset`, its last line ends just before `endOffset`, and the size and
+// the head's fingerprint are the file's.
+TEST(PlotReader, BlocksKnowTheirBytesInTheFile) {
+  const std::string text = synthetic::text(2, 12000);
+  ASSERT_GT(text.size(), std::size_t{3} << 20);
+  testfiles::TempDir dir;
+  testfiles::writeFile(dir / "big.rez", text);
+  struct Places final : plot::ResultsSink {
+    std::vector<plot::ValueBlock> blocks;
+    std::vector<std::string> lines;
+    void rangeStarted(std::int64_t) override {}
+    void valueRead(const plot::ValueBlock& b) override {
+      blocks.push_back(b);
+      lines.emplace_back(b.lines);
+    }
+  };
+  for (const bool fromDisk : {true, false}) {
+    Places places;
+    FileEnding ending;
+    ReadFailure failure;
+    ASSERT_TRUE(fromDisk ? plot::readResultsFile(dir / "big.rez", places, ending, failure)
+                         : plot::readResultsText(text, places, ending, failure));
+    EXPECT_EQ(ending.bytes, text.size());
+    EXPECT_EQ(ending.headFingerprint, plot::fingerprint(std::string_view(text).substr(0, plot::fingerprintHeadBytes)));
+    ASSERT_EQ(places.blocks.size(), 24000u);
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < places.blocks.size(); ++i) {
+      const plot::ValueBlock& b = places.blocks[i];
+      std::string inFile = text.substr(b.offset, b.endOffset - b.offset);
+      const bool endsAtLineEnd = inFile.size() >= 2 && inFile.substr(inFile.size() - 2) == "\r\n";
+      std::string own;  // the block's lines without line ends and blank lines
+      for (std::size_t at = 0; at < inFile.size();) {
+        const std::size_t end = inFile.find("\r\n", at);
+        const std::string line = inFile.substr(at, end - at);
+        if (line.size() > 1) own += line + "\n";
+        at = end + 2;
+      }
+      if (!endsAtLineEnd || own != places.lines[i]) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0u) << (fromDisk ? "from the disk" : "from memory");
+  }
+}
+
+// The fingerprint is 32-bit FNV-1a, which the page's script computes too.
+TEST(PlotReader, FingerprintIsFnv1a) {
+  EXPECT_EQ(plot::fingerprint(""), 2166136261u);
+  EXPECT_EQ(plot::fingerprint("a"), 0xe40c292cu);
+  EXPECT_EQ(plot::fingerprint("foobar"), 0xbf9cf968u);
 }
 
 }  // namespace

@@ -28,7 +28,20 @@ const minus = '\u2212';
 // ---- The data ------------------------------------------------------------
 
 const meta = JSON.parse(document.getElementById('ulpx-meta').textContent);
-const bytes = base64Bytes(document.getElementById('ulpx-data').textContent);
+const bytes = pageBytes(base64Bytes(document.getElementById('ulpx-lines').textContent),
+  base64Bytes(document.getElementById('ulpx-data').textContent));
+
+// The values' lines, written first as the file streamed by, then the rest
+// of the data; the writer counts the rest's sections from its own start.
+function pageBytes(lines, rest) {
+  const joined = new Uint8Array(lines.length + rest.length);
+  joined.set(lines);
+  joined.set(rest, lines.length);
+  const shift = (section) => { section[0] += lines.length; };
+  for (const range of meta.ranges) [range.bins, range.marks, range.verdicts, range.steps].forEach(shift);
+  shift(meta.dictionary);
+  return joined;
+}
 
 // The browser's own decoder where it has one (it is several times faster),
 // else atob.
@@ -208,4 +221,5 @@ function prepareRange(range, number) {
   range.detailLevels = buildDetailLevels(range);
   range.chunks = new Map();
   range.binXNumber = range.binX.map(xNumber);
+  range.markTable = readMarks(range);
 }

@@ -242,7 +242,7 @@ function describeView(panel, shown) {
     : '; each column sums up about ' + numberText(Math.round(shown.perPixel)) + ' values';
   panel.viewLine.textContent = text;
   panel.stop.hidden = !shown.missingDetail;
-  if (shown.missingDetail) panel.stop.textContent = stopText(range, view);
+  if (shown.missingDetail) panel.stop.textContent = stopText(range, view) + fileAdvice(range, view);
 }
 
 function stopText(range, view) {
@@ -250,7 +250,7 @@ function stopText(range, view) {
   const to = Math.min(range.values, Math.ceil(view.to)) - 1;
   const kept = meta.ranges.slice(0, range.number - 1).reduce((n, r) => n + r.detailValues, 0) + range.detailValues;
   return 'The detail stops here: this page carries each value\u2019s lines only for the file\u2019s first ' +
-    numberText(kept) + ' values (a budget of ' + (meta.detailBudget / 1048576) + ' MiB of detail); ' +
+    numberText(kept) + ' values (a budget of ' + budgetText() + ' of detail); ' +
     'from value ' + numberText(range.detailValues + 1) + ' of this range on, it holds summaries in bins of ' +
     numberText(range.binSize) + ' values. To see each value here, run ulpexplore over the narrower range from ' +
     xTextOf(range, from) + ' to ' + xTextOf(range, Math.max(from, to)) + ' and draw that file.';

@@ -3,6 +3,9 @@
 #include "plot/page/gatherer.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "plot/fingerprint.h"
 
 namespace plot::page {
 
@@ -32,6 +35,16 @@ void Bin::append(const Bin& next) {
   maxExponent = std::max(maxExponent, next.maxExponent);
 }
 
+// Sets `to` to `text` in place when they are as long (x as printed mostly
+// is), without the string's general replacement, as it is done for every
+// value.
+namespace {
+void setText(std::string& to, std::string_view text) {
+  if (!text.empty() && to.size() == text.size()) std::memcpy(to.data(), text.data(), text.size());
+  else to.assign(text);
+}
+}  // namespace
+
 // Ranges after the drawn ones are counted, not kept, so that a file of
 // many ranges makes no larger a page.
 void PageGatherer::rangeStarted(std::int64_t line) {
@@ -52,15 +65,39 @@ void PageGatherer::valueRead(const ValueBlock& block) {
   ++drawnValues_;
   PageRange& range = ranges_.back();
   if (range.counts.values == 0) range.firstX = block.xText;
-  range.lastX = block.xText;
+  setText(range.lastX, block.xText);
   const std::uint64_t index = range.counts.values;
   range.counts.add(block.verdicts);
   addToBins(range, block, index);
+  addMark(range, block, index);
+  range.endOffset = block.endOffset;
+  range.endLine = block.lastLine;
   if (!detailStopped_) keepDetail(range, block, index);
 }
 
+// Like the bins: when all ranges hold too many marks, the range with the
+// most keeps every other one, at twice the spacing.
+void PageGatherer::addMark(PageRange& range, const ValueBlock& block, std::uint64_t index) {
+  if ((index & (range.markSpacing - 1)) != 0) return;  // a power of two: no division a value
+  const std::string_view valueLine = block.lines.substr(0, block.lines.find('\n'));
+  range.marks.push_back({block.offset, block.line, fingerprint(valueLine)});
+  if (++markCount_ <= maxMarks) return;
+  PageRange* widest = &range;
+  for (PageRange& r : ranges_)
+    if (r.marks.size() > widest->marks.size()) widest = &r;
+  std::vector<Mark>& marks = widest->marks;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < marks.size(); i += 2) marks[kept++] = marks[i];
+  markCount_ -= marks.size() - kept;
+  marks.resize(kept);
+  // Without this each range would keep the room of its most marks, and
+  // many ranges would hold several times what they use.
+  marks.shrink_to_fit();
+  widest->markSpacing *= 2;
+}
+
 void PageGatherer::addToBins(PageRange& range, const ValueBlock& block, std::uint64_t index) {
-  if (index % range.binSize != 0) {
+  if ((index & (range.binSize - 1)) != 0) {  // a power of two: no division a value
     range.bins.back().append(Bin::of(block));
     return;
   }
@@ -76,17 +113,20 @@ void PageGatherer::addToBins(PageRange& range, const ValueBlock& block, std::uin
 void PageGatherer::joinBinPairs(PageRange& range) {
   const std::size_t before = range.bins.size();
   joinNeighbourPairs(range.bins);
+  range.bins.shrink_to_fit();  // as for the marks
   binCount_ -= before - range.bins.size();
   range.binSize *= 2;
 }
 
 void PageGatherer::keepDetail(PageRange& range, const ValueBlock& block, std::uint64_t index) {
   RangeDetail& d = range.detail;
-  const std::size_t before = d.verdicts.size() + d.steps.size() + d.lines.size();
-  const std::size_t linesBefore = d.lines.size(), stepsBefore = d.steps.size();
+  if (index == 0) d.linesStart = linesMade_;
+  const std::size_t before = d.verdicts.size() + d.steps.size();
+  const std::size_t stepsBefore = d.steps.size();
   const bool newChunk = index % valuesPerChunk == 0;
   if (newChunk) encoder_.startChunk(block.line);
-  encoder_.encode(block, dictionary_, d.lines);
+  valueLines_.truncate(0);
+  encoder_.encode(block, dictionary_, valueLines_);
   const int level = ulpLevel(block);
   if (index == 0 || level != d.lastLevel || block.exponent != d.lastExponent) {
     d.steps.unsignedNumber(index - d.lastStepIndex);
@@ -96,19 +136,22 @@ void PageGatherer::keepDetail(PageRange& range, const ValueBlock& block, std::ui
     d.lastLevel = level;
     d.lastExponent = block.exponent;
   }
-  const std::size_t grown = d.verdicts.size() + 1 + d.steps.size() + d.lines.size() - before +
+  const std::size_t grown = d.verdicts.size() + 1 + d.steps.size() - before + valueLines_.size() +
                             (newChunk ? 2 * sizeof(std::uint64_t) : 0);
   if (detailBytes_ + grown > budget_) {
-    d.lines.truncate(linesBefore);
     d.steps.truncate(stepsBefore);
     detailStopped_ = true;
     return;
   }
   detailBytes_ += grown;
   if (newChunk) {
-    d.chunkStarts.push_back(linesBefore);
+    d.chunkStarts.push_back(d.linesLength);
     d.chunkLines.push_back(block.line);
   }
+  if (linesOut_ != nullptr) linesOut_->linesMade(valueLines_.bytes());
+  else heldLines_.append(valueLines_);
+  d.linesLength += valueLines_.size();
+  linesMade_ += valueLines_.size();
   std::uint8_t verdicts = 0;
   for (int p = 0; p < probeCount; ++p)
     verdicts |= static_cast<std::uint8_t>(static_cast<int>(block.verdicts[p]) << (2 * p));

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plot/collector.h"
@@ -37,15 +38,31 @@ struct RangeDetail {
   std::uint64_t values = 0;
   ByteWriter verdicts;  // a byte a value: x1 | x2 << 2 | x3 << 4
   ByteWriter steps;     // where the ULP level or the exponent changes
-  ByteWriter lines;     // the encoded lines, in chunks
-  std::vector<std::uint64_t> chunkStarts;  // byte offsets into `lines`
+  // The encoded lines, in chunks: where they lie in the page's stream of
+  // lines (LinesSink), which holds every range's lines one after another.
+  std::uint64_t linesStart = 0, linesLength = 0;
+  std::vector<std::uint64_t> chunkStarts;  // byte offsets from linesStart
   std::vector<std::int64_t> chunkLines;    // line of each chunk's first value
   std::uint64_t lastStepIndex = 0;
   int lastLevel = 0, lastExponent = 0;
 };
 
+// Where the page finds a value in the results file itself: the byte and
+// line where its block starts, and the fingerprint of its value line.
+struct Mark {
+  std::uint64_t offset = 0;
+  std::int64_t line = 0;
+  std::uint32_t fingerprint = 0;
+};
+
 struct PageRange {
   std::int64_t startLine = 0;
+  // A mark every markSpacing values from the first; endOffset and endLine
+  // close the last block.
+  std::uint64_t markSpacing = 1;
+  std::vector<Mark> marks;
+  std::uint64_t endOffset = 0;
+  std::int64_t endLine = 0;
   VerdictCounts counts;
   std::string firstX, lastX;
   std::uint64_t binSize = 1;
@@ -59,10 +76,23 @@ constexpr std::uint64_t valuesPerChunk = 1024;
 constexpr std::size_t maxBins = 32768;
 // Bytes of detail (verdicts, ULP steps and encoded lines) over the page.
 constexpr std::size_t detailBudget = 10u << 20;
+// Marks kept over all ranges before a range gives up every other one: at
+// about 10 bytes each they add at most 1.8 MB to the page.
+constexpr std::size_t maxMarks = 131072;
+
+// Where the encoded lines go as they are made, so that the writer need not
+// hold them.
+class LinesSink {
+ public:
+  virtual ~LinesSink() = default;
+  virtual void linesMade(std::string_view bytes) = 0;
+};
 
 class PageGatherer final : public ResultsSink {
  public:
-  explicit PageGatherer(std::size_t budget = detailBudget) : budget_(budget) {}
+  // Without a sink the lines are held, for heldLines().
+  explicit PageGatherer(std::size_t budget = detailBudget, LinesSink* lines = nullptr)
+      : budget_(budget), linesOut_(lines) {}
 
   void rangeStarted(std::int64_t line) override;
   void valueRead(const ValueBlock& block) override;
@@ -72,10 +102,14 @@ class PageGatherer final : public ResultsSink {
   std::uint64_t rangeCount() const { return ranges_.size() + undrawnRanges_; }
   std::uint64_t valueCount() const { return drawnValues_ + undrawnValues_; }
   const RestDictionary& dictionary() const { return dictionary_; }
+  std::size_t budget() const { return budget_; }
   // False once a value did not fit the budget: from it on, summary only.
   bool detailComplete() const { return !detailStopped_; }
+  // Every range's encoded lines, when no sink took them.
+  const std::string& heldLines() const { return heldLines_.bytes(); }
 
  private:
+  void addMark(PageRange& range, const ValueBlock& block, std::uint64_t index);
   void addToBins(PageRange& range, const ValueBlock& block, std::uint64_t index);
   void joinBinPairs(PageRange& range);
   void keepDetail(PageRange& range, const ValueBlock& block, std::uint64_t index);
@@ -87,7 +121,11 @@ class PageGatherer final : public ResultsSink {
   std::size_t budget_;
   std::size_t detailBytes_ = 0;
   std::size_t binCount_ = 0;
+  std::size_t markCount_ = 0;
   bool detailStopped_ = false;
+  LinesSink* linesOut_;
+  ByteWriter heldLines_, valueLines_;
+  std::uint64_t linesMade_ = 0;
 };
 
 // Hands what is read to two sinks: the picture's collector (for the

@@ -118,9 +118,10 @@ function chunkOf(range, chunk) {
   return found;
 }
 
-// The value's lines and line number; null beyond the detail.
+// The value's lines and line number; beyond the detail as read from the
+// results file, null where it is not read.
 function valueLines(range, index) {
-  if (index >= range.detailValues) return null;
+  if (index >= range.detailValues) return fileValueAt(range, index);
   const chunk = Math.floor(index / meta.valuesPerChunk), i = index % meta.valuesPerChunk;
   const c = chunkOf(range, chunk);
   const known = c.texts.get(i);

@@ -31,8 +31,8 @@ function buildHead() {
       ' are not drawn; --summary counts them all.'));
   if (!meta.detailComplete) {
     const kept = meta.ranges.reduce((n, r) => n + r.detailValues, 0);
-    notes.append(element('p', 'note', 'The file is larger than this page\u2019s ' + (meta.detailBudget / 1048576) +
-      ' MiB of detail: each value\u2019s lines are kept for its first ' + numberText(kept) +
+    notes.append(element('p', 'note', 'The file is larger than this page\u2019s ' + budgetText() +
+      ' of detail: each value\u2019s lines are kept for its first ' + numberText(kept) +
       ' values only; the rest is summed up in bins.'));
   }
   if (meta.rangeCount === 0) document.getElementById('panels').append(element('h2', '', 'The file holds no range.'));
@@ -124,6 +124,7 @@ function start() {
     prepareRange(range, i + 1);
     panels.push(buildPanel(range));
   });
+  offerFile();
   document.getElementById('goto').addEventListener('submit', goToX);
   document.addEventListener('keydown', onKey);
   window.addEventListener('hashchange', readAddress);
@@ -143,6 +144,11 @@ window.ulpxPage = {
     rowsTop, rowHeight, stairTop })),
   drawn: () => drawPending.size === 0,
   detailValues: (range) => meta.ranges[range - 1].detailValues,
+  valueCount: (range) => meta.ranges[range - 1].values,
+  fileReads: () => opened.reads.slice(),
+  filePending: () => opened.pending.size,
+  fileStatus: () => (document.getElementById('file-status') || {}).textContent || '',
+  fileCache: () => ({ bytes: opened.cachedBytes, stretches: opened.stretches.size, budget: fileCacheBudget }),
   linesOf: (range, index) => {
     const v = valueLines(meta.ranges[range - 1], index);
     return v ? v.text : null;

@@ -2,11 +2,20 @@
 // before; the page's script (readValue in lines.js) reads them back.
 #include "plot/page/value_codec.h"
 
+#include <cstring>
+
 namespace plot::page {
 
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Sets a slot's text in place when it is as long as before (the common
+// case), without the string's general replacement.
+void setText(std::string& to, std::string_view text) {
+  if (!text.empty() && to.size() == text.size()) std::memcpy(to.data(), text.data(), text.size());
+  else to.assign(text);
+}
 
 // At most 15 digits, so that the page's script holds the number exactly.
 constexpr int maxDigits = 15;
@@ -34,22 +43,12 @@ std::int64_t digitsOf(std::string_view text) {
   return n;
 }
 
-std::int64_t digitsIfSameShape(std::string_view text, std::string_view previous) {
-  if (text.size() != previous.size()) return -1;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const bool digit = isDigit(text[i]);
-    if (digit != isDigit(previous[i]) || (!digit && text[i] != previous[i])) return -1;
-  }
-  return digitsOf(text);
-}
-
 std::int64_t RestDictionary::entryOf(std::string_view text) {
-  const std::string key(text);
-  if (const auto found = index_.find(key); found != index_.end()) return found->second;
+  if (const auto found = index_.find(text); found != index_.end()) return found->second;
   if (entries_.size() == maxEntries || bytes_ + text.size() > maxBytes) return -1;
   const auto entry = static_cast<std::int64_t>(entries_.size());
-  index_.emplace(key, entry);
-  entries_.push_back(key);
+  index_.emplace(std::string(text), entry);
+  entries_.emplace_back(text);
   bytes_ += text.size();
   return entry;
 }
@@ -65,17 +64,37 @@ void ValueLinesEncoder::startChunk(std::int64_t firstLine) {
   lineStep_ = 0;
 }
 
+// One pass over both texts for the shape, one over the digits.
+std::int64_t digitsIfSameShape(std::string_view text, std::string_view previous) {
+  if (text.size() != previous.size()) return -1;
+  // The shape first, without a branch a character (the compiler may take
+  // several at once), then the digits.
+  unsigned differs = 0, digits = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned t = static_cast<unsigned char>(text[i]) - '0', p = static_cast<unsigned char>(previous[i]) - '0';
+    const unsigned tDigit = t < 10, pDigit = p < 10;
+    differs |= (tDigit ^ pDigit) | ((tDigit ^ 1u) & static_cast<unsigned>(t != p));
+    digits += tDigit;
+  }
+  if (differs != 0 || digits > static_cast<unsigned>(maxDigits)) return -1;
+  std::int64_t n = 0;
+  for (const char c : text)
+    if (isDigit(c)) n = n * 10 + (c - '0');
+  return n;
+}
+
 std::uint8_t ValueLinesEncoder::numberOp(Slot& slot, std::string_view text, ByteWriter& payload) {
-  const std::int64_t digits = digitsIfSameShape(text, slot.text);
-  const std::int64_t before = digits < 0 ? -1 : digitsOf(slot.text);
-  if (digits < 0 || before < 0) {
-    slot.text.assign(text);
+  const std::int64_t digits = slot.digits < 0 ? -1 : digitsIfSameShape(text, slot.text);
+  if (digits < 0) {
+    setText(slot.text, text);
+    slot.digits = digitsOf(text);
     slot.change = 0;
     payload.text(text);
     return literal;
   }
-  const std::int64_t change = digits - before;
-  slot.text.assign(text);
+  const std::int64_t change = digits - slot.digits;
+  setText(slot.text, text);
+  slot.digits = digits;
   if (change == slot.change) return sameChange;
   slot.change = change;
   if (change == 0) return unchanged;
@@ -86,7 +105,7 @@ std::uint8_t ValueLinesEncoder::numberOp(Slot& slot, std::string_view text, Byte
 std::uint8_t ValueLinesEncoder::restOp(Slot& slot, std::string_view text, RestDictionary& dictionary,
                                        ByteWriter& payload) {
   if (text == slot.text) return sameRest;
-  slot.text.assign(text);
+  setText(slot.text, text);
   if (const std::int64_t entry = dictionary.entryOf(text); entry >= 0) {
     payload.unsignedNumber(static_cast<std::uint64_t>(entry));
     return dictionaryRest;
@@ -109,7 +128,8 @@ void ValueLinesEncoder::encode(const ValueBlock& block, RestDictionary& dictiona
   line_ = block.line;
   if (step != lineStep_) flags |= lineStepFollowsFlag;
 
-  ByteWriter payload;
+  ByteWriter& payload = payload_;
+  payload.truncate(0);
   std::uint32_t ops = 0;
   for (int l = 0; l < lineCount; ++l) {
     const auto fields = fieldsOf(lines[l]);

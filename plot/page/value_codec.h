@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -46,7 +47,12 @@ class RestDictionary {
   std::size_t bytes() const { return bytes_; }
 
  private:
-  std::unordered_map<std::string, std::int64_t> index_;
+  // Looked up by the line's own text, without a string made for it.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+  };
+  std::unordered_map<std::string, std::int64_t, TextHash, std::equal_to<>> index_;
   std::vector<std::string> entries_;
   std::size_t bytes_ = 0;
 };
@@ -61,6 +67,7 @@ class ValueLinesEncoder {
  private:
   struct Slot {
     std::string text;
+    std::int64_t digits = 0;  // digitsOf(text): -1 for more than 15 digits
     std::int64_t change = 0;
   };
   std::uint8_t numberOp(Slot& slot, std::string_view text, ByteWriter& payload);
@@ -68,12 +75,13 @@ class ValueLinesEncoder {
                       ByteWriter& payload);
 
   std::array<Slot, fieldSlots> slots_;
+  ByteWriter payload_;  // the value's field texts and changes, reused
   std::int64_t line_ = 0, lineStep_ = 0;
 };
 
 // The digits of `text` read as one number, when `text` has the shape of
 // `previous` (same length, same characters where either has no digit);
-// -1 otherwise.  Exposed for the tests.
+// -1 otherwise (also for more than 15 digits).  Exposed for the tests.
 std::int64_t digitsIfSameShape(std::string_view text, std::string_view previous);
 std::int64_t digitsOf(std::string_view text);
 

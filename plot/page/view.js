@@ -147,6 +147,7 @@ function cellsOf(range, view, width, pool) {
       take();
     }
   }
+  if (useValues && index < last) index = fileValuesInto(range, index, last, unit, take);
   let levelNo = 0;
   while (levelNo + 1 < range.levels.length && range.levels[levelNo + 1].size <= perPixel) levelNo++;
   const level = range.levels[levelNo];
@@ -158,5 +159,5 @@ function cellsOf(range, view, width, pool) {
   }
   if (cell) cells.push(cell);
   for (const c of cells) c.single = c.values === 1;
-  return { cells, perPixel, level: levelNo, missingDetail: useValues && last > range.detailValues };
+  return { cells, perPixel, level: levelNo, missingDetail: useValues && last > range.detailValues && index < last };
 }

@@ -3,6 +3,9 @@
 #include "plot/page/writer.h"
 
 #include <cstdio>
+#include <utility>
+
+#include "plot/fingerprint.h"
 
 #include "plot/page/sources.h"
 #include "plot/svg_picture.h"
@@ -99,6 +102,22 @@ void section(Json& json, const char* name, ByteWriter& blob, const std::string& 
   blob.append(bytes);
 }
 
+// Per mark the change of offset and line from the mark before, and the
+// fingerprint of its value line.
+std::string markBytes(const PageRange& range) {
+  ByteWriter out;
+  std::uint64_t offset = 0;
+  std::int64_t line = 0;
+  for (const Mark& m : range.marks) {
+    out.unsignedNumber(m.offset - offset);
+    out.unsignedNumber(static_cast<std::uint64_t>(m.line - line));
+    out.unsignedNumber(m.fingerprint);
+    offset = m.offset;
+    line = m.line;
+  }
+  return out.bytes();
+}
+
 std::string binBytes(const PageRange& range) {
   ByteWriter out;
   std::int64_t line = range.startLine;
@@ -130,37 +149,60 @@ void describeRange(Json& json, const PageRange& range, ByteWriter& blob) {
   json.key("binSize").number(static_cast<long long>(range.binSize));
   json.key("binCount").number(static_cast<long long>(range.bins.size()));
   section(json, "bins", blob, binBytes(range));
+  // A range whose every value keeps its lines in the page never reads the
+  // file: its marks would only make the page larger.
+  const bool needsMarks = range.detail.values < range.counts.values;
+  json.key("markSpacing").number(static_cast<long long>(range.markSpacing));
+  json.key("markCount").number(static_cast<long long>(needsMarks ? range.marks.size() : 0));
+  section(json, "marks", blob, needsMarks ? markBytes(range) : std::string());
+  json.key("endOffset").number(static_cast<long long>(range.endOffset));
+  json.key("endLine").number(range.endLine);
   const RangeDetail& d = range.detail;
   json.key("detailValues").number(static_cast<long long>(d.values));
   section(json, "verdicts", blob, d.verdicts.bytes());
   section(json, "steps", blob, d.steps.bytes());
-  section(json, "lines", blob, d.lines.bytes());
+  // The lines lie in the stream of lines, which the page puts before the
+  // blob.
+  json.key("lines").open('[').number(static_cast<long long>(d.linesStart));
+  json.number(static_cast<long long>(d.linesLength)).close(']');
   numberList(json, "chunkStarts", d.chunkStarts);
   numberList(json, "chunkLines", d.chunkLines);
   json.close('}');
 }
 
-std::string base64(const std::string& bytes) {
-  static constexpr char digits[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  std::size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
+constexpr char base64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Appends whole groups of three bytes as four digits each.
+void appendBase64Groups(std::string& out, std::string_view bytes) {
+  const std::size_t whole = bytes.size() / 3 * 3;
+  const std::size_t at = out.size();
+  out.resize(at + whole / 3 * 4);
+  char* o = out.data() + at;
+  for (std::size_t i = 0; i < whole; i += 3) {
     const auto n = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i]) << 16 |
                                               static_cast<unsigned char>(bytes[i + 1]) << 8 |
                                               static_cast<unsigned char>(bytes[i + 2]));
-    for (int s : {18, 12, 6, 0}) out += digits[(n >> s) & 63];
+    *o++ = base64Digits[(n >> 18) & 63];
+    *o++ = base64Digits[(n >> 12) & 63];
+    *o++ = base64Digits[(n >> 6) & 63];
+    *o++ = base64Digits[n & 63];
   }
-  if (i < bytes.size()) {
-    std::uint32_t n = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i]) << 16);
-    if (i + 1 < bytes.size()) n |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1]) << 8);
-    out += digits[(n >> 18) & 63];
-    out += digits[(n >> 12) & 63];
-    out += i + 1 < bytes.size() ? digits[(n >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
+}
+
+// Appends the last one or two bytes, padded.
+void appendBase64Tail(std::string& out, std::string_view tail) {
+  if (tail.empty()) return;
+  std::uint32_t n = static_cast<std::uint32_t>(static_cast<unsigned char>(tail[0]) << 16);
+  if (tail.size() > 1) n |= static_cast<std::uint32_t>(static_cast<unsigned char>(tail[1]) << 8);
+  out += base64Digits[(n >> 18) & 63];
+  out += base64Digits[(n >> 12) & 63];
+  out += tail.size() > 1 ? base64Digits[(n >> 6) & 63] : '=';
+  out += '=';
+}
+
+void appendBase64(std::string& out, std::string_view bytes) {
+  appendBase64Groups(out, bytes);
+  appendBase64Tail(out, bytes.substr(bytes.size() / 3 * 3));
 }
 
 // Appends the page's own text up to `marker` (searched from `from`), then
@@ -176,14 +218,14 @@ std::size_t fill(std::string& out, std::size_t from, std::string_view marker,
   return at + marker.size();
 }
 
-}  // namespace
-
-std::string writePage(std::string_view fileName, const PageGatherer& gathered,
-                      const FileEnding& ending) {
+std::string metaOf(std::string_view fileName, const PageGatherer& gathered, const FileEnding& ending,
+                   ByteWriter& blob) {
   Json json;
-  ByteWriter blob;
   json.open('{');
   json.key("file").string(fileName);
+  json.key("fileBytes").number(static_cast<long long>(ending.bytes));
+  json.key("headBytes").number(static_cast<long long>(std::min(ending.bytes, fingerprintHeadBytes)));
+  json.key("headFingerprint").number(static_cast<long long>(ending.headFingerprint));
   json.key("notes").open('[');
   for (const std::string& note : endingNotes(ending)) json.string(note);
   json.close(']');
@@ -191,7 +233,7 @@ std::string writePage(std::string_view fileName, const PageGatherer& gathered,
   for (int v = 0; v < verdictKinds; ++v) json.string(verdictWord(static_cast<Verdict>(v)));
   json.close(']');
   json.key("detailComplete").boolean(gathered.detailComplete());
-  json.key("detailBudget").number(static_cast<long long>(detailBudget));
+  json.key("detailBudget").number(static_cast<long long>(gathered.budget()));
   json.key("valuesPerChunk").number(static_cast<long long>(valuesPerChunk));
   json.key("rangeCount").number(static_cast<long long>(gathered.rangeCount()));
   json.key("valueCount").number(static_cast<long long>(gathered.valueCount()));
@@ -202,13 +244,59 @@ std::string writePage(std::string_view fileName, const PageGatherer& gathered,
   gathered.dictionary().write(dictionary);
   section(json, "dictionary", blob, dictionary.bytes());
   json.close('}');
+  return std::move(json.out);
+}
 
+}  // namespace
+
+PageStream::PageStream(PageOutput output) : output_(std::move(output)) {
+  at_ = fill(pending_, 0, "/*ULPX_STYLE*/", pageCss);
+  at_ = fill(pending_, at_, "ULPX_LINES", "");
+}
+
+// A value's lines are a few bytes: they are gathered and turned into text
+// a piece at a time.
+void PageStream::linesMade(std::string_view bytes) {
+  raw_ += bytes;
+  if (raw_.size() < piece / 4 * 3) return;
+  const std::size_t whole = raw_.size() / 3 * 3;
+  appendBase64Groups(pending_, std::string_view(raw_).substr(0, whole));
+  raw_.erase(0, whole);
+  flush();
+}
+
+void PageStream::finish(std::string_view fileName, const PageGatherer& gathered, const FileEnding& ending) {
+  appendBase64(pending_, raw_);
+  std::string().swap(raw_);
+  ByteWriter blob;
+  const std::string meta = metaOf(fileName, gathered, ending, blob);
+  at_ = fill(pending_, at_, "ULPX_META", meta);
+  flush();
+  at_ = fill(pending_, at_, "ULPX_DATA", "");
+  // In pieces, so that the blob's text is never held whole beside it.
+  const std::string_view data = blob.bytes();
+  const std::size_t step = piece / 4 * 3;
+  for (std::size_t from = 0; from < data.size(); from += step) {
+    appendBase64(pending_, data.substr(from, step));
+    if (pending_.size() >= piece) flush();
+  }
+  blob.clear();
+  at_ = fill(pending_, at_, "/*ULPX_SCRIPT*/", pageJs);
+  pending_ += std::string_view(pageHtml).substr(at_);
+  flush();
+}
+
+void PageStream::flush() {
+  if (!pending_.empty()) output_(pending_);
+  pending_.clear();
+}
+
+std::string writePage(std::string_view fileName, const PageGatherer& gathered,
+                      const FileEnding& ending) {
   std::string page;
-  std::size_t at = fill(page, 0, "/*ULPX_STYLE*/", pageCss);
-  at = fill(page, at, "ULPX_META", json.out);
-  at = fill(page, at, "ULPX_DATA", base64(blob.bytes()));
-  at = fill(page, at, "/*ULPX_SCRIPT*/", pageJs);
-  page += std::string_view(pageHtml).substr(at);
+  PageStream stream([&](std::string_view piece) { page += piece; });
+  stream.linesMade(gathered.heldLines());
+  stream.finish(fileName, gathered, ending);
   return page;
 }
 

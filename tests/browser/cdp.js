@@ -238,4 +238,46 @@ function readPng(png) {
   };
 }
 
-module.exports = { findChromium, Browser, readPng, delay };
+// The script's options (--name value ...), the `needed` ones made absolute
+// paths; throws when one is missing.
+function readPathOptions(args, needed) {
+  const o = {};
+  for (let i = 0; i + 1 < args.length; i += 2) o[args[i].replace(/^--/, '')] = args[i + 1];
+  for (const name of needed) {
+    if (!o[name]) throw new Error('missing --' + name);
+    o[name] = path.resolve(o[name]);
+  }
+  return o;
+}
+
+// Runs `body(browser)` in a fresh headless Chromium and ends the process
+// with the verdict: skipped (and said so) where Chromium is missing, except
+// under CI, which installs it; failed when `failures()` is not empty or the
+// body throws.
+async function runInChromium(setting, work, body, failures, checks) {
+  const chromium = findChromium(setting);
+  if (!chromium) {
+    if (process.env.CI) {
+      console.log('FAILED: chromium is missing (Debian package chromium); CI installs it');
+      process.exit(1);
+    }
+    console.log('browser tests skipped: chromium is not installed (Debian package chromium)');
+    return;
+  }
+  fs.mkdirSync(work, { recursive: true });
+  try {
+    const browser = await Browser.start(chromium);
+    try {
+      await body(browser);
+    } finally {
+      await browser.close();
+    }
+  } catch (e) {
+    console.log('FAILED: ' + (e.stack || e));
+    process.exit(1);
+  }
+  console.log(`${checks()} checks, ${failures().length} failed`);
+  if (failures().length) process.exit(1);
+}
+
+module.exports = { findChromium, Browser, readPng, delay, runInChromium, readPathOptions };
