@@ -911,11 +911,14 @@ TEST(Terminal, DeadlySignalDuringTheKeyWaitRestoresTheModesThenKills) {
     // A sanitizer's runtime takes the signal with a report of its own, and
     // the program leaves it to that.
     bool sanitizerTakes = false;
+    // qemu-user keeps the highest real-time signal of its guest for itself
+    // and cannot deliver it.
+    bool emulatorKeeps = false;
   };
   const Deadly signals[] = {
       {"USR1", SIGUSR1}, {"USR2", SIGUSR2},   {"ALRM", SIGALRM},           {"VTALRM", SIGVTALRM},
       {"PROF", SIGPROF}, {"IO", SIGIO},       {"PWR", SIGPWR},             {"XCPU", SIGXCPU},
-      {"STKFLT", SIGSTKFLT}, {"RTMIN", SIGRTMIN}, {"RTMAX", SIGRTMAX},     {"ABRT", SIGABRT},
+      {"STKFLT", SIGSTKFLT}, {"RTMIN", SIGRTMIN}, {"RTMAX", SIGRTMAX, false, true}, {"ABRT", SIGABRT},
       {"SEGV", SIGSEGV, true}, {"BUS", SIGBUS, true}, {"FPE", SIGFPE, true}, {"ILL", SIGILL},
       {"SYS", SIGSYS},   {"TRAP", SIGTRAP},
   };
@@ -928,6 +931,10 @@ TEST(Terminal, DeadlySignalDuringTheKeyWaitRestoresTheModesThenKills) {
     SCOPED_TRACE(d.name);
     if (sanitized && d.sanitizerTakes) {
       std::printf("skipped: %s: the sanitizer's runtime handles it\n", d.name);
+      continue;
+    }
+    if (d.emulatorKeeps && program::throughEmulator()) {
+      std::printf("skipped: %s: the emulator cannot deliver it\n", d.name);
       continue;
     }
     TempDir dir;
