@@ -16,7 +16,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # One self-contained program: the compiler's own libraries (libgcc,
 # libstdc++, winpthread) linked in, so that it needs only the system's DLLs.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# The linker leaves the PE header's time of linking at zero, so that the
+# same sources link to the same bytes (Windows reads the field for nothing
+# a program of this kind needs).
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
 
 # CTest starts every test program through Wine, with Wine's own diagnostics
 # off so that they do not mix with what the tests write.
