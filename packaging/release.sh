@@ -91,7 +91,9 @@ deb arm64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/aarch64-linux-gnu.cmake
 # one folder), packed by zip(1) instead, which is told every member's time,
 # mode and order: cpack's zip takes the files' own times and the reading
 # order of the folder.  -X leaves out the owner's ids and the extra time
-# fields.  The PE header's link time is left out by the toolchain file.
+# fields.  The PE header's time: the linker writes none (the toolchain
+# file), and strip, which would write the time of stripping, writes
+# SOURCE_DATE_EPOCH.
 build windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/x86_64-w64-mingw32.cmake" \
               -DCMAKE_CXX_FLAGS="$(path_maps windows)"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/builds/windows/CMakeCache.txt")
