@@ -2,7 +2,9 @@
 # the MinGW-w64 toolchain file): ulpexplore.exe and ulpexplore-plot.exe,
 # README.md with the pages of docs/ it links to, LICENSE when the repository
 # has one, and both manual pages as plain text, at the top of one folder.  Name, vendor and
-# version come from Packaging.cmake, as for the .deb.
+# version come from Packaging.cmake, as for the .deb.  packaging/release.sh
+# installs these same files and packs them with zip(1), in a fixed order
+# with fixed times.
 
 # Each manual page as text, as `man` shows it at 80 columns, with no
 # terminal escapes or overstriking.
