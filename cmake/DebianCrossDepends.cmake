@@ -8,7 +8,9 @@
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()
-set(work "${CPACK_TOPLEVEL_DIRECTORY}/ulpx-shlibdeps")
+# Its folder is the build's (CPACK_TOPLEVEL_DIRECTORY is not yet set when
+# this file is read, and an empty one would put the folder at /).
+set(work "${CPACK_ULPX_SHLIBDEPS_DIR}")
 file(REMOVE_RECURSE "${work}")
 # dpkg-shlibdeps wants a control file in debian/ below where it runs.
 file(WRITE "${work}/debian/control" "")

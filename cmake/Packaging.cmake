@@ -90,6 +90,8 @@ if(CMAKE_CROSSCOMPILING)
   # found among those of the cross toolchain (cmake/DebianCrossDepends.cmake).
   set(CPACK_ULPX_TARGET_LIBDIR "${CMAKE_FIND_ROOT_PATH}/lib")
   set(CPACK_ULPX_PACKAGED_PROGRAMS ${CMAKE_BINARY_DIR}/ulpexplore ${CMAKE_BINARY_DIR}/ulpexplore-plot)
+  # dpkg-shlibdeps runs in a folder of the build's own.
+  set(CPACK_ULPX_SHLIBDEPS_DIR ${CMAKE_BINARY_DIR}/ulpx-shlibdeps)
   set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/DebianCrossDepends.cmake)
 endif()
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

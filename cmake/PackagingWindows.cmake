@@ -3,7 +3,8 @@
 # README.md with the pages of docs/ and bench/README.md that it links to,
 # LICENSE when the repository has one, and both manual pages as plain text,
 # at the top of one folder.  Name, vendor and version come from
-# Packaging.cmake, as for the .deb.
+# Packaging.cmake, as for the .deb.  packaging/release.sh installs these
+# same files and packs them with zip(1), in a fixed order with fixed times.
 
 # Each manual page as text, as `man` shows it at 80 columns, with no
 # terminal escapes or overstriking.

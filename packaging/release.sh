@@ -6,7 +6,14 @@
 #   packaging/release.sh [FOLDER]      (default: release)
 # The build folders stay in FOLDER/builds; the artefacts stand at the top.
 # ULPX_RELEASE_JOBS sets the builds' parallel jobs (default: every core).
+#
+# The same commit gives the same bytes, whoever builds it, wherever and
+# whenever: every time stamp is the commit's date (SOURCE_DATE_EPOCH), no
+# folder's path enters a program, archives list their members in one order
+# with one owner, and the user's umask, locale and time zone are set here.
 set -euo pipefail
+umask 022
+export LC_ALL=C.UTF-8 TZ=UTC
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mkdir -p "${1:-release}" && cd "${1:-release}" && pwd)
 jobs=${ULPX_RELEASE_JOBS:-$(nproc)}
@@ -18,6 +25,12 @@ if [ -n "$(git -C "$root" status --porcelain --untracked-files=no)" ] && [ "${UL
   fail "the tree has uncommitted changes (ULPX_RELEASE_DIRTY=1 makes a release of them anyway)"
 fi
 rm -rf "$out"/*.deb "$out"/*.zip "$out/SHA256SUMS" "$out/builds"
+
+# The commit's date stands for "now" in every artefact: cpack's .deb takes
+# its members' times from it, and the zip's are set to it below.
+SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct)
+export SOURCE_DATE_EPOCH
+echo "release: time stamps are the commit's date, $(date -u -d "@$SOURCE_DATE_EPOCH" '+%F %T UTC')"
 
 # Debian's hardening flags for a package of ARCH: only the hardening parts of
 # dpkg-buildflags (fortified functions, stack protector, format checks,
@@ -35,6 +48,15 @@ hardening() {
   echo "${kept[*]}"
 }
 
+# The compiler writes the source folder as "." and the build folder as
+# "build" wherever a path would enter an object (__FILE__ in the checks,
+# debugging information), so that the folders of this checkout leave no
+# trace.  The build folder's map comes last: GCC applies the last one that
+# matches, and FOLDER may lie inside the checkout.
+path_maps() {
+  echo "-ffile-prefix-map=$root=. -ffile-prefix-map=$out/builds/$1=build"
+}
+
 # Configures and builds the programs of one artefact in FOLDER/builds/NAME.
 #   build NAME CMAKE_ARGS...
 build() {
@@ -42,7 +64,9 @@ build() {
   shift
   local dir="$out/builds/$name"
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DULPX_TESTS=OFF -DULPX_BENCH=OFF \
-        -DULPX_WERROR=ON -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON "$@" >"$dir.configure.log" 2>&1 \
+        -DULPX_WERROR=ON -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
+        -DCMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS="OWNER_READ;OWNER_WRITE;OWNER_EXECUTE;GROUP_READ;GROUP_EXECUTE;WORLD_READ;WORLD_EXECUTE" \
+        "$@" >"$dir.configure.log" 2>&1 \
     || { cat "$dir.configure.log"; fail "configuring $name failed"; }
   # Building ulpexplore builds the picture program and the manual pages too.
   cmake --build "$dir" -j "$jobs" --target ulpexplore ulpexplore-plot
@@ -54,7 +78,7 @@ deb() {
   local arch=$1
   shift
   mkdir -p "$out/builds"
-  build "$arch" -DCMAKE_CXX_FLAGS="$(hardening CPPFLAGS "$arch") $(hardening CXXFLAGS "$arch")" \
+  build "$arch" -DCMAKE_CXX_FLAGS="$(hardening CPPFLAGS "$arch") $(hardening CXXFLAGS "$arch") $(path_maps "$arch")" \
         -DCMAKE_EXE_LINKER_FLAGS="$(hardening LDFLAGS "$arch")" "$@"
   (cd "$out/builds/$arch" && cpack -G DEB >cpack.log 2>&1) || { cat "$out/builds/$arch/cpack.log"; fail "cpack for $arch failed"; }
   mv "$out/builds/$arch"/ulpexplore_*_"$arch".deb "$out/"
@@ -63,9 +87,25 @@ deb() {
 deb amd64
 deb arm64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/aarch64-linux-gnu.cmake"
 
-build windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/x86_64-w64-mingw32.cmake"
-(cd "$out/builds/windows" && cpack -G ZIP >cpack.log 2>&1) || { cat "$out/builds/windows/cpack.log"; fail "cpack for Windows failed"; }
-mv "$out/builds/windows"/ulpexplore-*-windows-x86_64.zip "$out/"
+# The Windows zip: what cpack -G ZIP would pack (the install, stripped, in
+# one folder), packed by zip(1) instead, which is told every member's time,
+# mode and order: cpack's zip takes the files' own times and the reading
+# order of the folder.  -X leaves out the owner's ids and the extra time
+# fields.  The PE header's time: the linker writes none (the toolchain
+# file), and strip, which would write the time of stripping, writes
+# SOURCE_DATE_EPOCH.
+build windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/x86_64-w64-mingw32.cmake" \
+              -DCMAKE_CXX_FLAGS="$(path_maps windows)"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/builds/windows/CMakeCache.txt")
+folder="ulpexplore-$version-windows-x86_64"
+stage="$out/builds/windows-zip"
+cmake --install "$out/builds/windows" --strip --prefix "$stage/$folder" >"$stage.log" 2>&1 \
+  || { cat "$stage.log"; fail "installing the Windows build failed"; }
+find "$stage" -type d -exec chmod 755 {} +
+find "$stage" -type f -name '*.exe' -exec chmod 755 {} +
+find "$stage" -type f ! -name '*.exe' -exec chmod 644 {} +
+find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+(cd "$stage" && find "$folder" | sort | zip -q -X -9 -@ "$out/$folder.zip") || fail "zip failed"
 
 (cd "$out" && sha256sum -- *.deb *.zip >SHA256SUMS)
 echo "release: in $out"

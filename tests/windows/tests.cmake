@@ -87,3 +87,12 @@ add_test(NAME PlotProgram.OutputReplacedTwiceAndInputRefused
                  -DGOLDEN=${CMAKE_CURRENT_SOURCE_DIR}/golden/example1.rez
                  -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/plot-output
                  -P ${CMAKE_CURRENT_LIST_DIR}/plot_output.cmake)
+
+# The emulator itself: with the Wine server it was told is kept missing, it
+# starts nothing and says that Wine failed (status 125), and otherwise it
+# runs the program as it is.
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  add_test(NAME WineEmulator.SaysWhenWineAndNotTheProgramFailed
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/wine_run_test.sh ${CMAKE_CURRENT_BINARY_DIR}/wine-emulator
+                   ${PROJECT_VERSION} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:ulpexplore>)
+endif()
