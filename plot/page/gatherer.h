@@ -16,6 +16,15 @@
 
 namespace plot::page {
 
+// One end of a bin: x and fraction(x) as the file prints them, and the
+// exponent, so that the page can name the value and compare it exactly.
+struct BinEnd {
+  std::string x, fraction;
+  int exponent = 0;
+
+  static BinEnd of(const ValueBlock& block);
+};
+
 // The summary of `size` consecutive values (the last bin of a range may
 // hold fewer).
 struct Bin {
@@ -25,12 +34,16 @@ struct Bin {
   std::array<std::uint64_t, 3 * probeCount> counts{};
   int firstLevel = 0, lastLevel = 0, minLevel = 0, maxLevel = 0;
   int minExponent = 0, maxExponent = 0;
-  std::int64_t firstLine = 0;
-  std::string firstX;
+  std::int64_t firstLine = 0;  // the line of its first value
+  BinEnd first, last;          // its first and its last value
 
   static Bin of(const ValueBlock& block);
+  void add(const ValueBlock& block);
   void append(const Bin& next);
 };
+
+// fraction(x) on a value line, as printed, without blanks around it.
+std::string_view fractionText(const ValueBlock& block);
 
 // The values of a range whose lines the page carries: a prefix of it.
 struct RangeDetail {
@@ -51,6 +64,13 @@ struct PageRange {
   std::uint64_t binSize = 1;
   std::vector<Bin> bins;
   RangeDetail detail;
+  // Where the detail stops inside the range: the values after its last
+  // one up to the end of the bin that holds it, so that the page can name
+  // the first value without lines and count that stretch exactly.
+  bool hasEdge = false;
+  Bin edge;
+
+  std::uint64_t edgeEnd() const { return (detail.values / binSize + 1) * binSize; }
 };
 
 // Values whose lines are kept in one independently readable chunk.
@@ -72,10 +92,12 @@ class PageGatherer final : public ResultsSink {
   std::uint64_t rangeCount() const { return ranges_.size() + undrawnRanges_; }
   std::uint64_t valueCount() const { return drawnValues_ + undrawnValues_; }
   const RestDictionary& dictionary() const { return dictionary_; }
+  std::size_t budget() const { return budget_; }
   // False once a value did not fit the budget: from it on, summary only.
   bool detailComplete() const { return !detailStopped_; }
 
  private:
+  void addToEdge(PageRange& range, const ValueBlock& block, std::uint64_t index);
   void addToBins(PageRange& range, const ValueBlock& block, std::uint64_t index);
   void joinBinPairs(PageRange& range);
   void keepDetail(PageRange& range, const ValueBlock& block, std::uint64_t index);

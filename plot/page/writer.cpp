@@ -92,18 +92,34 @@ void section(Json& json, const char* name, ByteWriter& blob, const std::string& 
   blob.append(bytes);
 }
 
+// A bin as the page reads it back (data.js, readBin); its first line as
+// a change from `line`.
+void writeBin(ByteWriter& out, const Bin& b, std::int64_t line) {
+  out.unsignedNumber(b.values);
+  for (const std::uint64_t c : b.counts) out.unsignedNumber(c);
+  for (const int n : {b.firstLevel, b.lastLevel, b.minLevel, b.maxLevel, b.minExponent, b.maxExponent})
+    out.signedNumber(n);
+  out.signedNumber(b.firstLine - line);
+  for (const BinEnd* end : {&b.first, &b.last}) {
+    out.text(end->x);
+    out.text(end->fraction);
+    out.signedNumber(end->exponent);
+  }
+}
+
 std::string binBytes(const PageRange& range) {
   ByteWriter out;
   std::int64_t line = range.startLine;
   for (const Bin& b : range.bins) {
-    out.unsignedNumber(b.values);
-    for (const std::uint64_t c : b.counts) out.unsignedNumber(c);
-    for (const int n : {b.firstLevel, b.lastLevel, b.minLevel, b.maxLevel, b.minExponent, b.maxExponent})
-      out.signedNumber(n);
-    out.signedNumber(b.firstLine - line);
+    writeBin(out, b, line);
     line = b.firstLine;
-    out.text(b.firstX);
   }
+  return out.bytes();
+}
+
+std::string edgeBytes(const PageRange& range) {
+  ByteWriter out;
+  if (range.hasEdge) writeBin(out, range.edge, range.startLine);
   return out.bytes();
 }
 
@@ -123,6 +139,7 @@ void describeRange(Json& json, const PageRange& range, ByteWriter& blob) {
   json.key("binSize").number(static_cast<long long>(range.binSize));
   json.key("binCount").number(static_cast<long long>(range.bins.size()));
   section(json, "bins", blob, binBytes(range));
+  section(json, "edge", blob, edgeBytes(range));
   const RangeDetail& d = range.detail;
   json.key("detailValues").number(static_cast<long long>(d.values));
   section(json, "verdicts", blob, d.verdicts.bytes());
@@ -184,7 +201,7 @@ std::string writePage(std::string_view fileName, const PageGatherer& gathered,
   for (int v = 0; v < verdictKinds; ++v) json.string(verdictWord(static_cast<Verdict>(v)));
   json.close(']');
   json.key("detailComplete").boolean(gathered.detailComplete());
-  json.key("detailBudget").number(static_cast<long long>(detailBudget));
+  json.key("detailBudget").number(static_cast<long long>(gathered.budget()));
   json.key("valuesPerChunk").number(static_cast<long long>(valuesPerChunk));
   json.key("rangeCount").number(static_cast<long long>(gathered.rangeCount()));
   json.key("valueCount").number(static_cast<long long>(gathered.valueCount()));
