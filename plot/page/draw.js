@@ -281,11 +281,13 @@ function stopText(range, cells) {
     'from value ' + numberText(range.detailValues + 1) + ' of this range on, it holds summaries in bins of ' +
     numberText(range.binSize) + ' values.';
   const advice = narrowerRange(range, cells);
-  if (advice) {
+  if (advice && !advice.alike) {
     text += ' To see each value here, run ulpexplore over the range ' + advice.start + ' ' + advice.end + ' ' +
       advice.step + ' (start, end, step: it gives ' + numberText(advice.count) + ' values, where this view holds ' +
       numberText(advice.values) + ' without their lines, values ' + numberText(advice.from + 1) + ' to ' +
       numberText(advice.to + 1) + ') and draw that file.';
+  } else if (advice) {
+    text += ' The values in view print alike, so no range of printed numbers tells them apart.';
   }
   return text;
 }
@@ -303,7 +305,7 @@ function narrowerRange(range, cells) {
   const values = to - from + 1;
   const spread = values > 1 ? { a: xNumber(start), b: xNumber(end), n: values }
     : { a: xNumber(range.firstX), b: xNumber(range.lastX), n: range.values };
-  if (spread.n < 2 || !(spread.b !== spread.a)) return null;
+  if (spread.n < 2 || !(spread.b !== spread.a)) return { alike: true };
   const step = stepText((spread.b - spread.a) / (spread.n - 1));
   // The end a little further where the count falls short by a rounding.
   let endText = end;

@@ -235,7 +235,8 @@ function valueKey(fraction, exponent, x) {
   const f = /^([+-]?)(\d*)\.(\d+)$/.exec(fraction);
   if (f) return rational(f[1], f[2] + f[3], -f[3].length, exponent);
   const n = xNumber(x);
-  return n === Infinity || n === -Infinity ? { inf: Math.sign(n) } : null;
+  if (n === Infinity || n === -Infinity) return { inf: Math.sign(n) };
+  return typedNumber(String(x)) || { inf: 1 };
 }
 
 function compareExact(a, b) {

@@ -605,6 +605,23 @@ async function keysOnTheView(tab, n) {
   check(Math.abs((u.to - u.from) - (w.to - w.from)) < 1e-6 * n && Math.abs(u.from + px * u.perPixel - under) < u.perPixel, name(`the wheel backwards zooms out around the pointer (${v.from}..${v.to} to ${u.from}..${u.to})`));
 }
 
+// Each value drawn alone: in every row, the middle of its column in the
+// legend's colour of its verdict in the file (not written: none of them).
+async function columnsInTheirVerdictsColours(tab, facts, name) {
+  const s = await shot(tab, 1);
+  let wrong = 0, first = '';
+  for (let i = Math.ceil(s.p.from); i < Math.floor(s.p.to); i++) {
+    const x = (i + 0.5 - s.p.from) / s.p.perPixel;
+    for (let probe = 0; probe < 3; probe++) {
+      const y = s.p.rowsTop + probe * (s.p.rowHeight + 6) + s.p.rowHeight / 2;
+      const got = s.at(x, y), v = facts.verdicts[i][probe];
+      const right = v === 3 ? !s.legend.includes(got) : got === s.legend[v];
+      if (!right && wrong++ === 0) first = `value ${i + 1} x${probe + 1}: ${got}, verdict ${v}`;
+    }
+  }
+  check(wrong === 0, `${name}: every value's column in the colour of its verdict (${wrong} wrong, first ${first})`);
+}
+
 // The address on load and on change, in an open tab.
 async function addressOnChange(tab, html, facts) {
   await showView(tab, `file://${html}#range=1&from=500001&to=500040`);
@@ -613,6 +630,7 @@ async function addressOnChange(tab, html, facts) {
   check((await viewLine(tab, 1)).startsWith('showing values 500001 to 500040 of 1000000; each value is its own column'),
     `million: the view line names it ("${await viewLine(tab, 1)}")`);
   checkLabels(p, 'million 40 values');
+  await columnsInTheirVerdictsColours(tab, facts, 'million 40 values');
   await tab.evaluate(`location.hash = '#range=1&from=700001&to=700100'`);
   await tab.waitFor(`window.ulpxPage.panels()[0].from === 700000`, 3000).catch(() => {});
   await tab.settled();
