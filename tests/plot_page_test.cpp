@@ -146,18 +146,18 @@ TEST(PlotPageGatherer, BinsNameTheirEndsAndTheEdgeHoldsTheValuesAfterTheDetail) 
       const plot::page::Bin& b = r.bins[k];
       const std::size_t first = k * r.binSize, last = first + b.values - 1;
       ASSERT_EQ(b.firstLine, fed[first].line) << k;
-      ASSERT_EQ(b.first.x, fed[first].x) << k;
-      ASSERT_EQ(b.first.fraction, fed[first].fraction) << k;
-      ASSERT_EQ(b.last.x, fed[last].x) << k;
-      ASSERT_EQ(b.last.fraction, fed[last].fraction) << k;
+      ASSERT_EQ(b.first.x.view(), fed[first].x) << k;
+      ASSERT_EQ(b.first.fraction.view(), fed[first].fraction) << k;
+      ASSERT_EQ(b.last.x.view(), fed[last].x) << k;
+      ASSERT_EQ(b.last.fraction.view(), fed[last].fraction) << k;
     }
     const std::uint64_t stop = r.detail.values;
     ASSERT_TRUE(r.hasEdge) << budget;
     const std::uint64_t end = std::min<std::uint64_t>(values, (stop / r.binSize + 1) * r.binSize);
     EXPECT_EQ(r.edge.values, end - stop) << budget;
     EXPECT_EQ(r.edge.firstLine, fed[stop].line) << budget;
-    EXPECT_EQ(r.edge.first.x, fed[stop].x) << budget;
-    EXPECT_EQ(r.edge.last.x, fed[end - 1].x) << budget;
+    EXPECT_EQ(r.edge.first.x.view(), fed[stop].x) << budget;
+    EXPECT_EQ(r.edge.last.x.view(), fed[end - 1].x) << budget;
     std::uint64_t equal = 0;
     for (std::uint64_t i = stop; i < end; ++i) equal += fed[i].x2Equal ? 1 : 0;
     EXPECT_EQ(r.edge.counts[3 + 1], equal) << budget;  // x2 equal

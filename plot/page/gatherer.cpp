@@ -21,12 +21,10 @@ std::string_view fractionText(const ValueBlock& block) {
   return field;
 }
 
-BinEnd BinEnd::of(const ValueBlock& block) {
-  BinEnd end;
-  end.x = block.xText;
-  end.fraction = fractionText(block);
-  end.exponent = block.exponent;
-  return end;
+void BinEnd::set(const ValueBlock& block) {
+  x.assign(block.xText);
+  fraction.assign(fractionText(block));
+  exponent = block.exponent;
 }
 
 Bin Bin::of(const ValueBlock& block) {
@@ -36,7 +34,7 @@ Bin Bin::of(const ValueBlock& block) {
   b.firstLevel = b.lastLevel = b.minLevel = b.maxLevel = ulpLevel(block);
   b.minExponent = b.maxExponent = block.exponent;
   b.firstLine = block.line;
-  b.first = BinEnd::of(block);
+  b.first.set(block);
   b.last = b.first;
   return b;
 }
@@ -51,9 +49,7 @@ void Bin::add(const ValueBlock& block) {
   maxLevel = std::max(maxLevel, level);
   minExponent = std::min(minExponent, block.exponent);
   maxExponent = std::max(maxExponent, block.exponent);
-  last.x.assign(block.xText);
-  last.fraction.assign(fractionText(block));
-  last.exponent = block.exponent;
+  last.set(block);
 }
 
 void Bin::append(const Bin& next) {

@@ -4,9 +4,11 @@
 // ULP level and own lines.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plot/collector.h"
@@ -16,13 +18,30 @@
 
 namespace plot::page {
 
+// A number as a results file prints it, at most 14 characters, kept in
+// place: the bins keep two ends each, and a heap block for every one of
+// them would grow the writer's memory by megabytes.
+class ShortText {
+ public:
+  static constexpr std::size_t capacity = 16;
+  void assign(std::string_view s) {
+    size_ = static_cast<std::uint8_t>(std::min(s.size(), capacity));
+    std::copy_n(s.data(), size_, chars_.data());
+  }
+  std::string_view view() const { return {chars_.data(), size_}; }
+
+ private:
+  std::array<char, capacity> chars_{};
+  std::uint8_t size_ = 0;
+};
+
 // One end of a bin: x and fraction(x) as the file prints them, and the
 // exponent, so that the page can name the value and compare it exactly.
 struct BinEnd {
-  std::string x, fraction;
+  ShortText x, fraction;
   int exponent = 0;
 
-  static BinEnd of(const ValueBlock& block);
+  void set(const ValueBlock& block);
 };
 
 // The summary of `size` consecutive values (the last bin of a range may

@@ -101,8 +101,8 @@ void writeBin(ByteWriter& out, const Bin& b, std::int64_t line) {
     out.signedNumber(n);
   out.signedNumber(b.firstLine - line);
   for (const BinEnd* end : {&b.first, &b.last}) {
-    out.text(end->x);
-    out.text(end->fraction);
+    out.text(end->x.view());
+    out.text(end->fraction.view());
     out.signedNumber(end->exponent);
   }
 }

@@ -639,6 +639,12 @@ async function addressOnChange(tab, html, facts) {
   const index = 700010;
   const shown = await hoverValue(tab, 1, index);
   check(shown.startsWith(`value ${index + 1} of 1000000, line ${facts.line[index]}\n`), `million: hover after the change ("${shown.slice(0, 60)}")`);
+  // Fewer values a pixel than a bin holds: columns made from the values' own verdicts.
+  await showView(tab, `file://${html}#range=1&from=100001&to=120000`);
+  p = (await panels(tab))[0];
+  check(p.perPixel > 16 && p.perPixel < 32, `million: 20000 values are between the detail's levels and the bins (${p.perPixel} a pixel)`);
+  checkLabels(p, 'million 20000 values');
+  for (const x of [0.5, p.width / 2 + 0.3, p.width - 1.5]) checkSummaryHover(await hoverAt(tab, 1, x), facts, `million 20000 values at ${x.toFixed(1)}`);
 }
 
 // The nearest value by the file's digits: fraction times 2^exponent, the
