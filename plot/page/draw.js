@@ -278,8 +278,8 @@ function stopText(range, cells) {
   const kept = meta.ranges.slice(0, range.number - 1).reduce((n, r) => n + r.detailValues, 0) + range.detailValues;
   let text = 'The detail stops here: this page carries each value\u2019s lines only for the file\u2019s first ' +
     numberText(kept) + ' values (a budget of ' + budgetText() + ' of detail); ' +
-    'from value ' + numberText(range.detailValues + 1) + ' of this range on, it holds summaries in bins of ' +
-    numberText(range.binSize) + ' values.';
+    'from value ' + numberText(range.detailValues + 1) + ' of this range on, it holds ' +
+    (range.binSize === 1 ? 'a summary of each value.' : 'summaries in bins of ' + numberText(range.binSize) + ' values.');
   const advice = narrowerRange(range, cells);
   if (advice && !advice.alike) {
     text += ' To see each value here, run ulpexplore over the range ' + advice.start + ' ' + advice.end + ' ' +
@@ -293,29 +293,54 @@ function stopText(range, cells) {
 }
 
 // The range to run for the values of the view whose lines the page does
-// not carry: from the first one's x to the last one's, as the file prints
-// them, with the step between them; and the count it gives by the rule of
-// a range ((end + step) - start) / step, in single operations.
+// not carry: from the first one, as near as its printed digits tell, with the step
+// between the values, to an end half a step past the last one, so that it
+// gives as many values by the rule of a range ((end + step) - start) /
+// step, in single operations.  The step comes from the fraction's digits,
+// which say more than x's: over the whole range when it lies in one
+// binade (where the values stand at one distance), else over the view.
 function narrowerRange(range, cells) {
   const firstCell = cells.find((c) => c.end > range.detailValues);
   if (!firstCell) return null;
   const from = Math.max(firstCell.first, range.detailValues), to = cells[cells.length - 1].end - 1;
-  const start = xTextOf(range, from), end = xTextOf(range, to);
-  if (start === null || end === null) return null;
+  // The start from the fraction's digits, which place the first value
+  // within a ULP where its x places it within several.
+  const first = keyNumber(range, from);
+  if (first === null) return null;
+  const start = floatText(first);
   const values = to - from + 1;
-  const spread = values > 1 ? { a: xNumber(start), b: xNumber(end), n: values }
-    : { a: xNumber(range.firstX), b: xNumber(range.lastX), n: range.values };
-  if (spread.n < 2 || !(spread.b !== spread.a)) return { alike: true };
-  const step = stepText((spread.b - spread.a) / (spread.n - 1));
-  // The end a little further where the count falls short by a rounding.
-  let endText = end;
-  for (let more = 1; more <= 4 && rangeCount(start, endText, step) < values; more++)
-    endText = stepText(xNumber(end) + more * xNumber(step) / 4);
-  return { start, end: endText, step, count: rangeCount(start, endText, step), values, from, to };
+  const top = range.levels[range.levels.length - 1];
+  const oneBinade = top.minExp[0] === top.maxExp[0];
+  const [a, b] = oneBinade ? [0, range.values - 1] : [from, to];
+  const low = keyNumber(range, a), high = keyNumber(range, b);
+  if (low === null || high === null || b === a || !(high !== low)) return { alike: true };
+  // Within a binade every sum of the sweep lands on the grid of its ULP, so
+  // the values stand a whole number of ULPs apart: the step is that many,
+  // exactly, and the end a quarter step past the last value.
+  const ulp = ulpOf(xNumber(start)), estimate = (high - low) / (b - a);
+  const ulps = Math.round(Math.abs(estimate) / ulp);
+  const step = ulps >= 1 ? floatText(Math.sign(estimate) * ulps * ulp) : floatText(estimate);
+  let end = floatText(xNumber(start) + (values - 0.75) * xNumber(step));
+  for (let more = 1; more <= 4 && rangeCount(start, end, step) < values; more++)
+    end = floatText(xNumber(end) + xNumber(step) / 4);
+  return { start, end, step, count: rangeCount(start, end, step), values, from, to };
 }
 
-// A step with the 7 digits a single's text needs.
-function stepText(step) { return Number(step.toPrecision(7)).toString(); }
+// The ULP of x as a single: 2^(exponent - 24), 0 for zero.
+function ulpOf(x) {
+  const a = Math.abs(single(x));
+  return a === 0 ? 0 : Math.pow(2, Math.floor(Math.log2(a)) - 23);
+}
+
+// The value's fraction digits times 2^exponent, as a number; null where
+// the page does not know them.
+function keyNumber(range, index) {
+  const k = keyAt(range, index);
+  return k === null || k.inf ? null : Number(k.n) / Number(k.d);
+}
+
+// A number with the 9 digits that give back the same single when read.
+function floatText(x) { return Number(single(x).toPrecision(9)).toString(); }
 
 // A single operation's result: rounded to nearest even, then flushed to
 // zero below 2^-126, as ulpexplore computes.

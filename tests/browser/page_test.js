@@ -328,10 +328,9 @@ async function detailStops(tab, rez, blocks) {
   await tab.navigate(`file://${html}#range=1&from=${from}&to=${to}`);
   await tab.settled();
   const stop = await tab.evaluate(`(() => { const s = document.querySelector('#range-1 p.stop'); return s.hidden ? '' : s.textContent; })()`);
-  const fromX = fs.readFileSync(rez, 'latin1').split('\r\n')[blocks[from - 1].line - 1].substring(3, 17).trim();
-  check(stop.includes('detail stops') && stop.includes('run ulpexplore over the range ' + fromX + ' '),
+  check(stop.includes('detail stops') && stop.includes('run ulpexplore over the range '),
     `small budget: the view says the detail stops and names the range to draw ("${stop}")`);
-  await checkAdvice(stop, 'small budget');
+  await checkAdvice(stop, 'small budget', (k) => blocks[k - 1].text.substring(3, 17).trim());
   const p = (await panels(tab))[0];
   const shown = await hoverValue(tab, 1, Math.floor(p.from) + 2);
   check(shown.includes('keeps no lines after value ' + kept), `small budget: a value beyond says it has no lines ("${shown}")`);
@@ -766,7 +765,7 @@ async function summariesBeyondTheDetail(tab, rez, facts) {
   const bin = checkSummaryHover(await hoverAt(tab, 1, p.width / 2), facts, 'million small, inside a bin');
   check(bin && bin.a === from - 1 && bin.b === from + 30, `million small: the column holds the view's values (${JSON.stringify(bin)})`);
   const stop = await tab.evaluate(`document.querySelector('#range-1 p.stop').textContent`);
-  await checkAdvice(stop, 'million small');
+  await checkAdvice(stop, 'million small', (k) => facts.x[k - 1]);
   // A view of many bins: labels and hovers.
   await showView(tab, `file://${html}#range=1&from=400001&to=420000`);
   p = (await panels(tab))[0];
@@ -785,17 +784,24 @@ async function summariesBeyondTheDetail(tab, rez, facts) {
 }
 
 // The advised range gives what it says: run, its count and its ends.
-async function checkAdvice(stop, name) {
-  const advice = /run ulpexplore over the range (\S+) (\S+) (\S+) \(start, end, step: it gives (\d+) values, where this view holds (\d+) without their lines/.exec(stop);
+// `xOf(k)` is the file's x of value k (from 1), as printed.
+async function checkAdvice(stop, name, xOf) {
+  const advice = /run ulpexplore over the range (\S+) (\S+) (\S+) \(start, end, step: it gives (\d+) values, where this view holds (\d+) without their lines, values (\d+) to (\d+)\)/.exec(stop);
   if (!check(advice !== null, `${name}: the advice names start, end and step ("${stop}")`)) return;
-  const [, start, end, step, count, values] = advice;
+  const [, start, end, step, count, values, from, to] = advice;
+
   check(start !== end, `${name}: the advised range's start ${start} is not its end`);
   execFileSync(options.explore, [], { cwd: options.work, input: `advised\n${start} ${end} ${step}\nn\n` });
   const got = blocksOf(fs.readFileSync(path.join(options.work, 'advised.rez'), 'latin1'));
   check(got.length === Number(count) && got.length === Number(values),
     `${name}: ulpexplore over ${start} ${end} ${step} gives ${got.length} values, the page says ${count}, the view holds ${values}`);
   const x = (b) => b.text.substring(3, 17).trim();
-  check(got.length > 0 && x(got[0]) === start, `${name}: the advised run starts at ${start} (${got.length && x(got[0])})`);
+  check(got.length > 0 && x(got[0]) === xOf(Number(from)), `${name}: the advised run starts at value ${from}'s x, ${xOf(Number(from))} (${got.length && x(got[0])})`);
+  // Its last value as near to the view's as a step and the printed digits allow.
+  const last = got.length ? Number(x(got[got.length - 1])) : NaN, want = Number(xOf(Number(to)));
+  const printUnit = Math.pow(10, Math.floor(Math.log10(Math.abs(want))) - 6);
+  check(Math.abs(last - want) <= Math.abs(Number(step)) + printUnit / 2,
+    `${name}: the advised run ends at ${last}, the view's last value is at ${want}`);
 }
 
 async function main() {
