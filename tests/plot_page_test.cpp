@@ -1,6 +1,7 @@
 // The interactive page's writer in memory: the digit codec's shapes, the
 // bounds of its bins and detail however many values come, and the page's
 // size for files that no encoding shrinks.
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -120,6 +121,64 @@ TEST(PlotPageGatherer, DetailStopsAtItsBudget) {
   EXPECT_EQ(g.ranges()[1].detail.values, 0u);
   EXPECT_EQ(g.ranges()[1].counts.values, 40000u);
   EXPECT_EQ(g.valueCount(), 80000u);
+}
+
+// Each bin names its first and last value as fed, and where the detail
+// stops the edge holds exactly the values after it up to the end of its
+// bin, whichever way the bins were joined since.
+TEST(PlotPageGatherer, BinsNameTheirEndsAndTheEdgeHoldsTheValuesAfterTheDetail) {
+  struct Fed {
+    std::string x, fraction;
+    std::int64_t line;
+    bool x2Equal;
+  };
+  for (const std::size_t budget : {30000u, 41000u, 52000u, 77000u, 90000u}) {
+    PageGatherer g(budget);
+    BlockMaker maker;
+    std::vector<Fed> fed;
+    g.rangeStarted(9);
+    constexpr std::uint64_t values = 100001;
+    for (std::uint64_t i = 0; i < values; ++i) {
+      const plot::ValueBlock b = maker.make(10 + 5 * static_cast<std::int64_t>(i), 1, false);
+      g.valueRead(b);
+      fed.push_back({std::string(b.xText), std::string(plot::page::fractionText(b)), b.line,
+                     b.verdicts[1] == Verdict::equal});
+    }
+    const plot::page::PageRange& r = g.ranges().at(0);
+    ASSERT_GT(r.binSize, 2u);
+    for (std::size_t k = 0; k < r.bins.size(); ++k) {
+      const plot::page::Bin& b = r.bins[k];
+      const std::size_t first = k * r.binSize, last = first + b.values - 1;
+      ASSERT_EQ(b.firstLine, fed[first].line) << k;
+      ASSERT_EQ(b.first.x.view(), fed[first].x) << k;
+      ASSERT_EQ(b.first.fraction.view(), fed[first].fraction) << k;
+      ASSERT_EQ(b.last.x.view(), fed[last].x) << k;
+      ASSERT_EQ(b.last.fraction.view(), fed[last].fraction) << k;
+    }
+    const std::uint64_t stop = r.detail.values;
+    ASSERT_TRUE(r.hasEdge) << budget;
+    const std::uint64_t end = std::min<std::uint64_t>(values, (stop / r.binSize + 1) * r.binSize);
+    EXPECT_EQ(r.edge.values, end - stop) << budget;
+    EXPECT_EQ(r.edge.firstLine, fed[stop].line) << budget;
+    EXPECT_EQ(r.edge.first.x.view(), fed[stop].x) << budget;
+    EXPECT_EQ(r.edge.last.x.view(), fed[end - 1].x) << budget;
+    std::uint64_t equal = 0;
+    for (std::uint64_t i = stop; i < end; ++i) equal += fed[i].x2Equal ? 1 : 0;
+    EXPECT_EQ(r.edge.counts[3 + 1], equal) << budget;  // x2 equal
+    EXPECT_EQ(r.edge.counts[3 + 0], end - stop - equal) << budget;
+  }
+}
+
+// A detail that holds every value, or that stops before a range begins,
+// leaves no edge: the bins alone are exact there.
+TEST(PlotPageGatherer, NoEdgeWhereTheDetailDoesNotStopInsideTheRange) {
+  PageGatherer whole;
+  feed(whole, 5000, false);
+  EXPECT_FALSE(whole.ranges().at(0).hasEdge);
+  PageGatherer stopped(50000);
+  feed(stopped, 40000, false, 2);
+  EXPECT_TRUE(stopped.ranges().at(0).hasEdge);
+  EXPECT_FALSE(stopped.ranges().at(1).hasEdge);
 }
 
 TEST(PlotPageGatherer, RangesAfterTheDrawnOnesAreCountedOnly) {

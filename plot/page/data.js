@@ -104,38 +104,71 @@ function readDictionary() {
 // ---- Summaries in levels -------------------------------------------------
 
 // Bins of one size: per bin its value count, the 9 verdict counts (per probe
-// greater, equal, and less or not written), ULP levels and exponents.
-function newLevel(size, count) {
+// greater, equal, and less or not written), ULP levels and exponents; and,
+// where the file's bins give them, the line of its first value and its
+// first and last x as the file prints them (else null: the values' own
+// lines have them).
+function newLevel(size, count, withEnds) {
   return {
     size, count, values: new Float64Array(count), counts: new Float64Array(9 * count),
     firstLevel: new Int32Array(count), lastLevel: new Int32Array(count),
     minLevel: new Int32Array(count), maxLevel: new Int32Array(count),
     minExp: new Int32Array(count), maxExp: new Int32Array(count),
+    firstLine: withEnds ? new Float64Array(count) : null,
+    firstX: withEnds ? new Array(count) : null, lastX: withEnds ? new Array(count) : null,
   };
 }
 
+// One end of a bin: x and fraction(x) as printed, and the exponent.
+function readBinEnd(r) {
+  const x = r.text(), fraction = r.text();
+  return { x, fraction, exponent: r.signed() };
+}
+
+// Bin `i` of `level` from the writer's bytes (writer.cpp, writeBin), its
+// first line a change from `line`; returns its two ends.
+function readBin(r, level, i, line) {
+  level.values[i] = r.unsigned();
+  for (let k = 0; k < 9; k++) level.counts[9 * i + k] = r.unsigned();
+  level.firstLevel[i] = r.signed(); level.lastLevel[i] = r.signed();
+  level.minLevel[i] = r.signed(); level.maxLevel[i] = r.signed();
+  level.minExp[i] = r.signed(); level.maxExp[i] = r.signed();
+  level.firstLine[i] = line + r.signed();
+  const first = readBinEnd(r), last = readBinEnd(r);
+  level.firstX[i] = first.x;
+  level.lastX[i] = last.x;
+  return { first, last };
+}
+
 function readBins(range) {
-  const level = newLevel(range.binSize, range.binCount);
-  range.binX = new Array(range.binCount);
-  range.binLine = new Float64Array(range.binCount);
+  const level = newLevel(range.binSize, range.binCount, true);
+  range.binEnds = new Array(range.binCount);
   const r = readerOf(range.bins);
   let line = range.startLine;
   for (let i = 0; i < range.binCount; i++) {
-    level.values[i] = r.unsigned();
-    for (let k = 0; k < 9; k++) level.counts[9 * i + k] = r.unsigned();
-    level.firstLevel[i] = r.signed(); level.lastLevel[i] = r.signed();
-    level.minLevel[i] = r.signed(); level.maxLevel[i] = r.signed();
-    level.minExp[i] = r.signed(); level.maxExp[i] = r.signed();
-    line += r.signed();
-    range.binLine[i] = line;
-    range.binX[i] = r.text();
+    range.binEnds[i] = readBin(r, level, i, line);
+    line = level.firstLine[i];
   }
+  return level;
+}
+
+// The values after the detail up to the end of the bin that holds its
+// last value, as a level of one bin that starts there; null when the
+// detail does not stop inside the range.
+function readEdge(range) {
+  if (range.edge[1] === 0) return null;
+  const level = newLevel(0, 1, true);
+  const ends = readBin(readerOf(range.edge), level, 0, range.startLine);
+  level.start = range.detailValues;
+  level.end = level.start + level.values[0];
+  level.ends = ends;
   return level;
 }
 
 // The level above: neighbours joined in pairs.
 function joinedLevel(below) {
-  const up = newLevel(below.size * 2, Math.ceil(below.count / 2));
+  const withEnds = below.firstX !== null;
+  const up = newLevel(below.size * 2, Math.ceil(below.count / 2), withEnds);
   for (let i = 0; i < up.count; i++) {
     const a = 2 * i, b = Math.min(2 * i + 1, below.count - 1);
     up.values[i] = below.values[a] + (b !== a ? below.values[b] : 0);
@@ -147,6 +180,10 @@ function joinedLevel(below) {
     up.maxLevel[i] = Math.max(below.maxLevel[a], below.maxLevel[b]);
     up.minExp[i] = Math.min(below.minExp[a], below.minExp[b]);
     up.maxExp[i] = Math.max(below.maxExp[a], below.maxExp[b]);
+    if (!withEnds) continue;
+    up.firstLine[i] = below.firstLine[a];
+    up.firstX[i] = below.firstX[a];
+    up.lastX[i] = below.lastX[b];
   }
   return up;
 }
@@ -175,7 +212,7 @@ function readSteps(range) {
 // verdicts and steps, for views between single values and the file's bins.
 function detailLevel(range, size) {
   const count = Math.ceil(range.detailValues / size);
-  const level = newLevel(size, count);
+  const level = newLevel(size, count, false);
   const s = range.stepsOf, base = range.verdictsAt, counts = level.counts;
   let stepAt = 0;
   for (let i = 0; i < count; i++) {
@@ -220,6 +257,6 @@ function prepareRange(range, number) {
   range.verdictsAt = range.verdicts[0];
   range.detailLevels = buildDetailLevels(range);
   range.chunks = new Map();
-  range.binXNumber = range.binX.map(xNumber);
   range.markTable = readMarks(range);
+  range.edgeLevel = readEdge(range);
 }

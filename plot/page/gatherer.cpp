@@ -14,6 +14,22 @@ int binVerdictIndex(int probe, Verdict v) {
   return v == Verdict::notWritten ? 2 : static_cast<int>(v);
 }
 
+// The value line's fraction field: columns 22 to 34.
+std::string_view fractionText(const ValueBlock& block) {
+  constexpr std::size_t start = 21, width = 13;
+  if (block.lines.size() < start + width) return {};
+  std::string_view field = block.lines.substr(start, width);
+  while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
+  while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
+  return field;
+}
+
+void BinEnd::set(const ValueBlock& block) {
+  x.assign(block.xText);
+  fraction.assign(fractionText(block));
+  exponent = block.exponent;
+}
+
 Bin Bin::of(const ValueBlock& block) {
   Bin b;
   b.values = 1;
@@ -21,8 +37,22 @@ Bin Bin::of(const ValueBlock& block) {
   b.firstLevel = b.lastLevel = b.minLevel = b.maxLevel = ulpLevel(block);
   b.minExponent = b.maxExponent = block.exponent;
   b.firstLine = block.line;
-  b.firstX = block.xText;
+  b.first.set(block);
+  b.last = b.first;
   return b;
+}
+
+// The next value, in place: the common case, without a bin between.
+void Bin::add(const ValueBlock& block) {
+  ++values;
+  for (int p = 0; p < probeCount; ++p) ++counts[3 * p + binVerdictIndex(p, block.verdicts[p])];
+  const int level = ulpLevel(block);
+  lastLevel = level;
+  minLevel = std::min(minLevel, level);
+  maxLevel = std::max(maxLevel, level);
+  minExponent = std::min(minExponent, block.exponent);
+  maxExponent = std::max(maxExponent, block.exponent);
+  last.set(block);
 }
 
 void Bin::append(const Bin& next) {
@@ -33,6 +63,7 @@ void Bin::append(const Bin& next) {
   maxLevel = std::max(maxLevel, next.maxLevel);
   minExponent = std::min(minExponent, next.minExponent);
   maxExponent = std::max(maxExponent, next.maxExponent);
+  last = next.last;
 }
 
 // Sets `to` to `text` in place when they are as long (x as printed mostly
@@ -68,11 +99,24 @@ void PageGatherer::valueRead(const ValueBlock& block) {
   setText(range.lastX, block.xText);
   const std::uint64_t index = range.counts.values;
   range.counts.add(block.verdicts);
+  if (!detailStopped_) keepDetail(range, block, index);
+  addToEdge(range, block, index);
   addToBins(range, block, index);
   addMark(range, block, index);
   range.endOffset = block.endOffset;
   range.endLine = block.lastLine;
-  if (!detailStopped_) keepDetail(range, block, index);
+}
+
+// The value where the detail stopped starts the edge; the values after it
+// join it up to the end of its bin.
+void PageGatherer::addToEdge(PageRange& range, const ValueBlock& block, std::uint64_t index) {
+  if (!detailStopped_ || range.detail.values == 0 || index < range.detail.values) return;
+  if (!range.hasEdge) {
+    range.hasEdge = true;
+    range.edge = Bin::of(block);
+  } else if (index < range.edgeEnd()) {
+    range.edge.add(block);
+  }
 }
 
 // Like the bins: when all ranges hold too many marks, the range with the
@@ -98,7 +142,7 @@ void PageGatherer::addMark(PageRange& range, const ValueBlock& block, std::uint6
 
 void PageGatherer::addToBins(PageRange& range, const ValueBlock& block, std::uint64_t index) {
   if ((index & (range.binSize - 1)) != 0) {  // a power of two: no division a value
-    range.bins.back().append(Bin::of(block));
+    range.bins.back().add(block);
     return;
   }
   range.bins.push_back(Bin::of(block));
@@ -111,6 +155,11 @@ void PageGatherer::addToBins(PageRange& range, const ValueBlock& block, std::uin
 }
 
 void PageGatherer::joinBinPairs(PageRange& range) {
+  // The edge's bin grows by its right neighbour when that is its partner.
+  if (range.hasEdge) {
+    const std::size_t holding = range.detail.values / range.binSize;
+    if (holding % 2 == 0 && holding + 1 < range.bins.size()) range.edge.append(range.bins[holding + 1]);
+  }
   const std::size_t before = range.bins.size();
   joinNeighbourPairs(range.bins);
   range.bins.shrink_to_fit();  // as for the marks

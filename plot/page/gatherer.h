@@ -4,6 +4,7 @@
 // ULP level and own lines.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -17,6 +18,32 @@
 
 namespace plot::page {
 
+// A number as a results file prints it, at most 14 characters, kept in
+// place: the bins keep two ends each, and a heap block for every one of
+// them would grow the writer's memory by megabytes.
+class ShortText {
+ public:
+  static constexpr std::size_t capacity = 16;
+  void assign(std::string_view s) {
+    size_ = static_cast<std::uint8_t>(std::min(s.size(), capacity));
+    std::copy_n(s.data(), size_, chars_.data());
+  }
+  std::string_view view() const { return {chars_.data(), size_}; }
+
+ private:
+  std::array<char, capacity> chars_{};
+  std::uint8_t size_ = 0;
+};
+
+// One end of a bin: x and fraction(x) as the file prints them, and the
+// exponent, so that the page can name the value and compare it exactly.
+struct BinEnd {
+  ShortText x, fraction;
+  int exponent = 0;
+
+  void set(const ValueBlock& block);
+};
+
 // The summary of `size` consecutive values (the last bin of a range may
 // hold fewer).
 struct Bin {
@@ -26,12 +53,16 @@ struct Bin {
   std::array<std::uint64_t, 3 * probeCount> counts{};
   int firstLevel = 0, lastLevel = 0, minLevel = 0, maxLevel = 0;
   int minExponent = 0, maxExponent = 0;
-  std::int64_t firstLine = 0;
-  std::string firstX;
+  std::int64_t firstLine = 0;  // the line of its first value
+  BinEnd first, last;          // its first and its last value
 
   static Bin of(const ValueBlock& block);
+  void add(const ValueBlock& block);
   void append(const Bin& next);
 };
+
+// fraction(x) on a value line, as printed, without blanks around it.
+std::string_view fractionText(const ValueBlock& block);
 
 // The values of a range whose lines the page carries: a prefix of it.
 struct RangeDetail {
@@ -68,6 +99,13 @@ struct PageRange {
   std::uint64_t binSize = 1;
   std::vector<Bin> bins;
   RangeDetail detail;
+  // Where the detail stops inside the range: the values after its last
+  // one up to the end of the bin that holds it, so that the page can name
+  // the first value without lines and count that stretch exactly.
+  bool hasEdge = false;
+  Bin edge;
+
+  std::uint64_t edgeEnd() const { return (detail.values / binSize + 1) * binSize; }
 };
 
 // Values whose lines are kept in one independently readable chunk.
@@ -110,6 +148,7 @@ class PageGatherer final : public ResultsSink {
 
  private:
   void addMark(PageRange& range, const ValueBlock& block, std::uint64_t index);
+  void addToEdge(PageRange& range, const ValueBlock& block, std::uint64_t index);
   void addToBins(PageRange& range, const ValueBlock& block, std::uint64_t index);
   void joinBinPairs(PageRange& range);
   void keepDetail(PageRange& range, const ValueBlock& block, std::uint64_t index);

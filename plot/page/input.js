@@ -201,67 +201,171 @@ function onKey(event) {
 
 // ---- Go to x ---------------------------------------------------------------
 
-// A number as typed: decimal (1.5, -2.5e-38) or hexadecimal (0x1p-126).
+// Exact numbers for go-to: a rational { n, d } of BigInts (d > 0), or an
+// infinity { inf: 1 or -1 }.
+function rational(sign, digits, tenPower, twoPower) {
+  let n = BigInt(digits || '0') * (sign === '-' ? -1n : 1n), d = 1n;
+  if (tenPower >= 0) n *= 10n ** BigInt(tenPower); else d *= 10n ** BigInt(-tenPower);
+  if (twoPower >= 0) n *= 2n ** BigInt(twoPower); else d *= 2n ** BigInt(-twoPower);
+  return { n, d };
+}
+
+// A number as typed, exactly: decimal (1.5, -2.5e-38) or hexadecimal
+// (0x1p-126); null when it is not one.
 function typedNumber(text) {
   const t = text.trim();
   const hex = /^([+-]?)0x([0-9a-f]*)(?:\.([0-9a-f]*))?(?:p([+-]?\d+))?$/i.exec(t);
   if (hex) {
     const whole = hex[2] || '', fraction = hex[3] || '';
-    if (whole === '' && fraction === '') return NaN;
-    let n = 0;
-    for (const c of whole + fraction) n = n * 16 + parseInt(c, 16);
-    let exponent = (hex[4] ? parseInt(hex[4], 10) : 0) - 4 * fraction.length;
-    while (exponent > 0) { const e = Math.min(exponent, 1000); n *= Math.pow(2, e); exponent -= e; }
-    while (exponent < 0) { const e = Math.max(exponent, -1000); n *= Math.pow(2, e); exponent -= e; }
-    return hex[1] === '-' ? -n : n;
+    if (whole === '' && fraction === '') return null;
+    const n = BigInt('0x' + (whole + fraction || '0'));
+    return rational(hex[1], String(n), 0, (hex[4] ? parseInt(hex[4], 10) : 0) - 4 * fraction.length);
   }
-  if (!/^[+-]?(\d+\.?\d*|\.\d+)([eEdD][+-]?\d+)?$/.test(t)) return NaN;
-  return Number(t.replace(/[dD]/, 'e'));
+  const dec = /^([+-]?)(\d*)(?:\.(\d*))?(?:[eEdD]([+-]?\d+))?$/.exec(t);
+  if (!dec || (dec[2] || '') + (dec[3] || '') === '') return null;
+  const fraction = dec[3] || '';
+  return rational(dec[1], (dec[2] || '') + fraction, (dec[4] ? parseInt(dec[4], 10) : 0) - fraction.length, 0);
 }
 
 function xNumber(text) { return Number(String(text).trim()); }
 
-// The value of `range` nearest to `x`: its index and distance.
-function nearestIn(range, x) {
-  let best = -1, distance = Infinity;
-  range.binXNumber.forEach((v, i) => {
-    const d = Math.abs(v - x);
-    if (d < distance) { distance = d; best = i; }
-  });
-  if (best < 0) return null;
-  let index = best * range.binSize;
-  const from = Math.max(0, (best - 1) * range.binSize);
-  const to = Math.min(range.values, (best + 1) * range.binSize, range.detailValues);
-  for (let i = from; i < to; i++) {
-    const d = Math.abs(xNumber(xTextOf(range, i)) - x);
-    if (d < distance) { distance = d; index = i; }
+// A value exactly as the file allows: its fraction's printed digits times
+// 2^exponent, which say more than its 7-digit x.
+function valueKey(fraction, exponent, x) {
+  const f = /^([+-]?)(\d*)\.(\d+)$/.exec(fraction);
+  if (f) return rational(f[1], f[2] + f[3], -f[3].length, exponent);
+  const n = xNumber(x);
+  if (n === Infinity || n === -Infinity) return { inf: Math.sign(n) };
+  return typedNumber(String(x)) || { inf: 1 };
+}
+
+function compareExact(a, b) {
+  if (a.inf || b.inf) return Math.sign((a.inf || 0) - (b.inf || 0));
+  const left = a.n * b.d, right = b.n * a.d;
+  return left < right ? -1 : left > right ? 1 : 0;
+}
+
+function negated(a) { return a.inf ? { inf: -a.inf } : { n: -a.n, d: a.d }; }
+
+// |a - b|, or an infinity.
+function distance(a, b) {
+  if (a.inf || b.inf) return { inf: 1 };
+  const n = a.n * b.d - b.n * a.d;
+  return { n: n < 0n ? -n : n, d: a.d * b.d };
+}
+
+// The key of value `index`: from its own lines, else from a bin that
+// begins or ends there; null where the page does not know it.
+function keyAt(range, index) {
+  const v = valueLines(range, index);
+  if (v) {
+    const head = v.text.split('\n', 1)[0];
+    const exponent = parseInt(head.substring(36, 48), 10);
+    return valueKey(head.substring(21, 34).trim(), exponent, head.substring(3, 17).trim());
   }
-  const last = Math.abs(xNumber(range.lastX) - x);
-  if (last < distance) { distance = last; index = range.values - 1; }
-  return { index, distance };
+  const end = binEndAt(range, index);
+  return end ? valueKey(end.fraction, end.exponent, end.x) : null;
+}
+
+// The first value whose key, turned by `dir` so that the range rises, is
+// at least `target`: { index } (range.values when none), or { from, to }
+// when the page does not carry the values between two it knows.
+function lowerBound(range, dir, target) {
+  const n = range.values;
+  const f = (i) => { const k = keyAt(range, i); return k === null ? null : dir > 0 ? k : negated(k); };
+  if (compareExact(f(0), target) >= 0) return { index: 0 };
+  if (compareExact(f(n - 1), target) < 0) return { index: n };
+  // From here on f(lo) < target <= f(hi); the bins narrow it first.
+  const size = range.levels[0].size, ends = range.binEnds;
+  const binKey = (b, which) => { const e = ends[b][which]; const k = valueKey(e.fraction, e.exponent, e.x); return dir > 0 ? k : negated(k); };
+  let bLo = 0, bHi = ends.length - 1;
+  while (bLo < bHi) {
+    const mid = (bLo + bHi + 1) >> 1;
+    if (compareExact(binKey(mid, 'first'), target) < 0) bLo = mid; else bHi = mid - 1;
+  }
+  let lo = bLo * size, hi = bLo + 1 < ends.length ? (bLo + 1) * size : n - 1;
+  const binLast = Math.min(n, (bLo + 1) * size) - 1;
+  if (compareExact(binKey(bLo, 'last'), target) < 0) lo = binLast; else hi = binLast;
+  while (hi - lo > 1) {
+    const mid = Math.floor((lo + hi) / 2), k = f(mid);
+    if (k === null) return { from: lo, to: hi };
+    if (compareExact(k, target) < 0) lo = mid; else hi = mid;
+  }
+  return { index: hi };
+}
+
+// The value of `range` nearest to `x`: the nearest by the file's digits,
+// the first of those that print alike; where it lies against the range;
+// or the stretch of values without lines that holds it.
+function nearestIn(range, x) {
+  const n = range.values;
+  const first = keyAt(range, 0), last = keyAt(range, n - 1);
+  if (first === null || last === null) return null;
+  const dir = compareExact(last, first) >= 0 ? 1 : -1;
+  const target = dir > 0 ? x : negated(x);
+  const low = dir > 0 ? first : negated(first), high = dir > 0 ? last : negated(last);
+  const side = compareExact(target, low) < 0 ? (dir > 0 ? 'below' : 'above')
+    : compareExact(target, high) > 0 ? (dir > 0 ? 'above' : 'below') : 'inside';
+  const p = lowerBound(range, dir, target);
+  if (p.index === undefined) return { stretch: p, side, distance: { inf: 1 } };
+  const key = (i) => { const k = keyAt(range, i); return dir > 0 ? k : negated(k); };
+  let index = p.index;
+  if (index === n || (index > 0 && compareExact(distance(key(index - 1), target), distance(key(index), target)) <= 0)) {
+    // The value below is as near or nearer: the first that prints like it.
+    const run = lowerBound(range, dir, key(index - 1));
+    index = run.index !== undefined ? run.index : index - 1;
+  }
+  return { index, side, distance: distance(key(index), target) };
 }
 
 function goToX(event) {
   event.preventDefault();
   const answer = document.getElementById('goto-answer');
-  const x = typedNumber(document.getElementById('goto-x').value);
-  if (Number.isNaN(x)) { answer.textContent = 'not a number: try 1.5, 0x1p-126 or -2.5e-38'; return; }
+  const typed = document.getElementById('goto-x').value;
+  const x = typedNumber(typed);
+  if (x === null) { answer.textContent = 'not a number: try 1.5, 0x1p-126 or -2.5e-38'; return; }
   let found = null;
   for (const panel of panels) {
     const near = nearestIn(panel.range, x);
-    if (near && (!found || near.distance < found.near.distance)) found = { panel, near };
+    if (!near) continue;
+    // A range that holds x comes before one that does not, then the nearer.
+    const better = !found || (near.side === 'inside') !== (found.near.side === 'inside') ? !found || near.side === 'inside'
+      : compareExact(near.distance, found.near.distance) < 0;
+    if (better) found = { panel, near };
   }
   if (!found) { answer.textContent = 'no values to go to'; return; }
   const { panel, near } = found;
-  const span = Math.min(panel.range.values, 41);
-  setView(panel, { from: near.index + 0.5 - span / 2, to: near.index + 0.5 + span / 2 }, true);
-  panel.view = clampView(panel.range, panel.view.from, panel.view.to);
+  const range = panel.range;
+  for (const p of panels) if (p.gotoLine) p.gotoLine.textContent = '';
+  let text;
+  if (near.index === undefined) {
+    const s = near.stretch;
+    setView(panel, { from: s.from, to: s.to + 1 }, true);
+    text = 'range ' + range.number + ': the nearest value to ' + typed.trim() + ' is one of values ' + numberText(s.from + 1) +
+      ' to ' + numberText(s.to + 1) + ' (x from ' + xTextOf(range, s.from) + ' to ' + xTextOf(range, s.to) +
+      '), whose lines this page does not carry';
+  } else {
+    const span = Math.min(range.values, 41);
+    setView(panel, { from: near.index + 0.5 - span / 2, to: near.index + 0.5 + span / 2 }, true);
+    text = 'range ' + range.number + ', value ' + numberText(near.index + 1) + ': x = ' + xTextOf(range, near.index);
+    if (near.side === 'above') text += '; ' + typed.trim() + ' lies above the range, this is its last value';
+    if (near.side === 'below') text += '; ' + typed.trim() + ' lies below the range, this is its first value';
+  }
+  if (near.side !== 'inside') {
+    text += panels.length > 1 ? '; it lies outside every drawn range' : '';
+    if (meta.rangeCount > meta.ranges.length) text += ' (ranges ' + (meta.ranges.length + 1) + ' to ' + meta.rangeCount + ' are not drawn)';
+  }
+  panel.view = clampView(range, panel.view.from, panel.view.to);
   drawPanel(panel);
   writeAddress();
   const v = panel.view, per = (v.to - v.from) / panel.width;
-  panel.hoverX = (near.index + 0.5 - v.from) / per;
+  const index = near.index !== undefined ? near.index : near.stretch.from;
+  panel.hoverX = Math.max(0, Math.min(panel.width - 1, (index + 0.5 - v.from) / per));
   showHover(panel, panel.hoverX);
-  answer.textContent = 'range ' + panel.range.number + ', value ' + numberText(near.index + 1) + ': x = ' +
-    xTextOf(panel.range, near.index);
-  panel.stack.scrollIntoView({ block: 'nearest' });
+  answer.textContent = text;
+  panel.gotoLine.textContent = 'go to ' + typed.trim() + ': ' + text;
+  panel.gotoLine.hidden = false;
+  // The answer and the value's lines both in view, for any panel.
+  panel.gotoLine.scrollIntoView({ block: 'start' });
+  panel.info.scrollIntoView({ block: 'nearest' });
 }

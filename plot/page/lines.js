@@ -133,11 +133,34 @@ function valueLines(range, index) {
   return value;
 }
 
-// x as the file prints it, for the value `index`.
+// x as the file prints it, for the value `index`: from the value's own
+// lines, else from a bin that begins or ends there; null where the page
+// does not know it.
 function xTextOf(range, index) {
-  if (index >= range.values - 1) return range.lastX;
-  if (index % range.binSize === 0) return range.binX[index / range.binSize];
   const v = valueLines(range, index);
   if (v) return v.text.substring(3, 17).trim();
-  return range.binX[Math.floor(index / range.binSize)];
+  const end = binEndAt(range, index);
+  return end ? end.x : null;
+}
+
+// The line of the value `index`, or null where the page does not know it.
+function lineOf(range, index) {
+  const v = valueLines(range, index);
+  if (v) return v.line;
+  const edge = range.edgeLevel;
+  if (edge && index === edge.start) return edge.firstLine[0];
+  const level = range.levels[0];
+  return index % level.size === 0 ? level.firstLine[index / level.size] : null;
+}
+
+// The value `index` as a bin's first or last value names it: x,
+// fraction(x) and exponent as printed; null inside a bin.
+function binEndAt(range, index) {
+  const edge = range.edgeLevel;
+  if (edge && index === edge.start) return edge.ends.first;
+  if (edge && index === edge.end - 1) return edge.ends.last;
+  const size = range.levels[0].size, bin = Math.floor(index / size);
+  if (index % size === 0) return range.binEnds[bin].first;
+  if ((index + 1) % size === 0 || index === range.values - 1) return range.binEnds[bin].last;
+  return null;
 }

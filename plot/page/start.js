@@ -47,8 +47,10 @@ function buildPanel(range) {
   box.id = 'range-' + range.number;
   box.append(element('h2', '', 'Range ' + range.number + ': ' + range.firstX + ' to ' + range.lastX));
   box.append(element('p', 'sub', range.values + (range.values === 1 ? ' value' : ' values') + ', from line ' + range.startLine));
+  const gotoLine = element('p', 'goto-line');
+  gotoLine.hidden = true;
   const viewLine = element('p', 'view');
-  box.append(viewLine);
+  box.append(gotoLine, viewLine);
   const stack = element('div', 'stack');
   const canvas = element('canvas', 'plot');
   const overlay = element('canvas', 'over');
@@ -74,7 +76,7 @@ function buildPanel(range) {
   const info = element('pre', 'info', 'hover or tap a column to see its values');
   box.append(stop, info);
   document.getElementById('panels').append(box);
-  const panel = { range, box, stack, canvas, overlay, legends, viewLine, stop, info, view: wholeView(range),
+  const panel = { range, box, stack, canvas, overlay, legends, viewLine, gotoLine, stop, info, view: wholeView(range),
     history: [], pointers: new Map(), cellPool: [], lastWheel: 0, hoverX: null,
     context: canvas.getContext('2d'), overlayContext: overlay.getContext('2d'),
     left: () => overlay.getBoundingClientRect().left + plotLeft };
@@ -141,7 +143,8 @@ window.ulpxPage = {
   timings,
   panels: () => panels.map((p) => ({ range: p.range.number, from: p.view.from, to: p.view.to,
     perPixel: p.shown ? p.shown.perPixel : 0, plotLeft, width: p.width, hoverIndex: p.hoverIndex,
-    rowsTop, rowHeight, stairTop })),
+    rowsTop, rowHeight, stairTop, axisLabels: p.axisLabels || [], ulpLabels: p.ulpLabels || [], drawings: p.drawings || 0,
+    cells: p.shown ? p.shown.cells.length : 0 })),
   drawn: () => drawPending.size === 0,
   detailValues: (range) => meta.ranges[range - 1].detailValues,
   valueCount: (range) => meta.ranges[range - 1].values,

@@ -18,6 +18,9 @@ function resetCell(cell, x0, first) {
   cell.minLevel = cell.minExp = Infinity;
   cell.maxLevel = cell.maxExp = -Infinity;
   cell.single = false;
+  // Where the units tell them: the line of the first value, the first and
+  // last x as printed (null: the values' own lines tell them).
+  cell.firstLine = cell.firstX = cell.lastX = null;
   return cell;
 }
 
@@ -31,7 +34,12 @@ function cellFrom(pool, used, x0, first) {
 }
 
 function addToCell(cell, unit) {
-  if (cell.values === 0) cell.firstLevel = unit.firstLevel;
+  if (cell.values === 0) {
+    cell.firstLevel = unit.firstLevel;
+    cell.firstLine = unit.firstLine;
+    cell.firstX = unit.firstX;
+  }
+  cell.lastX = unit.lastX;
   cell.lastLevel = unit.lastLevel;
   cell.values += unit.values;
   for (let k = 0; k < 9; k++) cell.counts[k] += unit.counts[k];
@@ -54,15 +62,7 @@ function valueUnit(range, index, unit, stepAt) {
   const s = range.stepsOf;
   unit.firstLevel = unit.lastLevel = unit.minLevel = unit.maxLevel = s.level[stepAt];
   unit.minExp = unit.maxExp = s.exponent[stepAt];
-}
-
-// A bin that begins among values already drawn one by one: its share
-// after them, its counts in proportion.
-function trimUnit(unit, start) {
-  const kept = unit.start + unit.values - start;
-  for (let k = 0; k < 9; k++) unit.counts[k] *= kept / unit.values;
-  unit.start = start;
-  unit.values = kept;
+  unit.firstLine = unit.firstX = unit.lastX = null;
 }
 
 // One more value of the detail in a cell that already has some: the
@@ -81,14 +81,20 @@ function addValueToCell(cell, range, index, stepAt) {
   if (exponent < cell.minExp) cell.minExp = exponent;
   if (exponent > cell.maxExp) cell.maxExp = exponent;
   cell.end = index + 1;
+  cell.lastX = null;
 }
 
-function binUnit(level, i, unit) {
-  unit.start = i * level.size; unit.values = level.values[i];
+// Bin `i` of `level`, which starts at value `start`.
+function binUnit(level, i, unit, start) {
+  unit.start = start; unit.values = level.values[i];
   for (let k = 0; k < 9; k++) unit.counts[k] = level.counts[9 * i + k];
   unit.firstLevel = level.firstLevel[i]; unit.lastLevel = level.lastLevel[i];
   unit.minLevel = level.minLevel[i]; unit.maxLevel = level.maxLevel[i];
   unit.minExp = level.minExp[i]; unit.maxExp = level.maxExp[i];
+  const ends = level.firstX !== null;
+  unit.firstLine = ends ? level.firstLine[i] : null;
+  unit.firstX = ends ? level.firstX[i] : null;
+  unit.lastX = ends ? level.lastX[i] : null;
 }
 
 function stepIndexAt(steps, index) {
@@ -102,7 +108,9 @@ function stepIndexAt(steps, index) {
 
 // The cells of a view: the finest units at hand (each value while it has
 // its detail and the view needs it, else bins of the level that fits),
-// gathered a pixel column at a time.
+// gathered a pixel column at a time.  Units are never cut: a bin that
+// begins before the view is drawn whole from where it begins, so that
+// every cell counts whole values and names its true first and last one.
 function cellsOf(range, view, width, pool) {
   const perPixel = (view.to - view.from) / width;
   const xOf = (index) => (index - view.from) / perPixel;
@@ -127,12 +135,12 @@ function cellsOf(range, view, width, pool) {
   if (useValues && index < range.detailValues && detailLevels.length > 0) {
     const level = detailLevels[detailLevels.length - 1];
     const end = Math.min(last, range.detailValues);
-    for (let i = Math.floor(index / level.size); i < level.count && i * level.size < end; i++) {
-      binUnit(level, i, unit);
-      if (unit.start < index) trimUnit(unit, index);
+    let i = Math.floor(index / level.size);
+    for (; i < level.count && i * level.size < end; i++) {
+      binUnit(level, i, unit, i * level.size);
       take();
     }
-    index = Math.max(index, Math.min(range.detailValues, Math.ceil(end / level.size) * level.size));
+    index = Math.min(range.detailValues, i * level.size);
   } else if (useValues && index < range.detailValues) {
     let stepAt = stepIndexAt(range.stepsOf, index);
     const end = Math.min(last, range.detailValues);
@@ -148,16 +156,32 @@ function cellsOf(range, view, width, pool) {
     }
   }
   if (useValues && index < last) index = fileValuesInto(range, index, last, unit, take);
-  let levelNo = 0;
-  while (levelNo + 1 < range.levels.length && range.levels[levelNo + 1].size <= perPixel) levelNo++;
-  const level = range.levels[levelNo];
-  for (let i = Math.floor(index / level.size); i < level.count && i * level.size < last; i++) {
-    binUnit(level, i, unit);
-    if (unit.start + unit.values <= index) continue;
-    if (unit.start < index) trimUnit(unit, index);
-    take();
-  }
+  if (index < last) summaryUnits(range, index, last, perPixel, unit, take);
   if (cell) cells.push(cell);
   for (const c of cells) c.single = c.values === 1;
-  return { cells, perPixel, level: levelNo, missingDetail: useValues && last > range.detailValues && index < last };
+  return { cells, perPixel, missingDetail: useValues && last > range.detailValues && index < last };
+}
+
+// The file's bins from the one that holds value `from` up to `last`: the
+// edge after the detail first when `from` lies in it, then the file's own
+// bins up to a bin of the level that fits, then that level's bins.
+function summaryUnits(range, from, last, perPixel, unit, take) {
+  let levelNo = 0;
+  while (levelNo + 1 < range.levels.length && range.levels[levelNo + 1].size <= perPixel) levelNo++;
+  const level = range.levels[levelNo], finest = range.levels[0], edge = range.edgeLevel;
+  let index;
+  if (edge && from >= edge.start && from < edge.end) {
+    binUnit(edge, 0, unit, edge.start);
+    take();
+    for (index = edge.end; index < last && index % level.size !== 0; index += finest.size) {
+      binUnit(finest, index / finest.size, unit, index);
+      take();
+    }
+  } else {
+    index = Math.floor(from / level.size) * level.size;
+  }
+  for (; index < last && index / level.size < level.count; index += level.size) {
+    binUnit(level, index / level.size, unit, index);
+    take();
+  }
 }

@@ -118,18 +118,34 @@ std::string markBytes(const PageRange& range) {
   return out.bytes();
 }
 
+// A bin as the page reads it back (data.js, readBin); its first line as
+// a change from `line`.
+void writeBin(ByteWriter& out, const Bin& b, std::int64_t line) {
+  out.unsignedNumber(b.values);
+  for (const std::uint64_t c : b.counts) out.unsignedNumber(c);
+  for (const int n : {b.firstLevel, b.lastLevel, b.minLevel, b.maxLevel, b.minExponent, b.maxExponent})
+    out.signedNumber(n);
+  out.signedNumber(b.firstLine - line);
+  for (const BinEnd* end : {&b.first, &b.last}) {
+    out.text(end->x.view());
+    out.text(end->fraction.view());
+    out.signedNumber(end->exponent);
+  }
+}
+
 std::string binBytes(const PageRange& range) {
   ByteWriter out;
   std::int64_t line = range.startLine;
   for (const Bin& b : range.bins) {
-    out.unsignedNumber(b.values);
-    for (const std::uint64_t c : b.counts) out.unsignedNumber(c);
-    for (const int n : {b.firstLevel, b.lastLevel, b.minLevel, b.maxLevel, b.minExponent, b.maxExponent})
-      out.signedNumber(n);
-    out.signedNumber(b.firstLine - line);
+    writeBin(out, b, line);
     line = b.firstLine;
-    out.text(b.firstX);
   }
+  return out.bytes();
+}
+
+std::string edgeBytes(const PageRange& range) {
+  ByteWriter out;
+  if (range.hasEdge) writeBin(out, range.edge, range.startLine);
   return out.bytes();
 }
 
@@ -157,6 +173,7 @@ void describeRange(Json& json, const PageRange& range, ByteWriter& blob) {
   section(json, "marks", blob, needsMarks ? markBytes(range) : std::string());
   json.key("endOffset").number(static_cast<long long>(range.endOffset));
   json.key("endLine").number(range.endLine);
+  section(json, "edge", blob, edgeBytes(range));
   const RangeDetail& d = range.detail;
   json.key("detailValues").number(static_cast<long long>(d.values));
   section(json, "verdicts", blob, d.verdicts.bytes());
