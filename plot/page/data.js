@@ -38,7 +38,7 @@ function pageBytes(lines, rest) {
   joined.set(lines);
   joined.set(rest, lines.length);
   const shift = (section) => { section[0] += lines.length; };
-  for (const range of meta.ranges) [range.bins, range.marks, range.verdicts, range.steps].forEach(shift);
+  for (const range of meta.ranges) [range.bins, range.marks, range.edge, range.verdicts, range.steps].forEach(shift);
   shift(meta.dictionary);
   return joined;
 }
