@@ -250,11 +250,26 @@ function readPathOptions(args, needed) {
   return o;
 }
 
+// A test's checks: `check(condition, message)` counts each, prints and
+// keeps the message of each that fails, and gives back the condition.
+function checkList() {
+  const list = { failures: [], count: 0 };
+  list.check = (condition, message) => {
+    list.count++;
+    if (!condition) {
+      list.failures.push(message);
+      console.log('FAILED: ' + message);
+    }
+    return condition;
+  };
+  return list;
+}
+
 // Runs `body(browser)` in a fresh headless Chromium and ends the process
-// with the verdict: skipped (and said so) where Chromium is missing, except
-// under CI, which installs it; failed when `failures()` is not empty or the
-// body throws.
-async function runInChromium(setting, work, body, failures, checks) {
+// with the verdict of `checks` (a checkList): skipped (and said so) where
+// Chromium is missing, except under CI, which installs it; failed when a
+// check failed or the body throws.
+async function runInChromium(setting, work, body, checks) {
   const chromium = findChromium(setting);
   if (!chromium) {
     if (process.env.CI) {
@@ -276,8 +291,8 @@ async function runInChromium(setting, work, body, failures, checks) {
     console.log('FAILED: ' + (e.stack || e));
     process.exit(1);
   }
-  console.log(`${checks()} checks, ${failures().length} failed`);
-  if (failures().length) process.exit(1);
+  console.log(`${checks.count} checks, ${checks.failures.length} failed`);
+  if (checks.failures.length) process.exit(1);
 }
 
-module.exports = { findChromium, Browser, readPng, delay, runInChromium, readPathOptions };
+module.exports = { findChromium, Browser, readPng, delay, checkList, runInChromium, readPathOptions };

@@ -8,20 +8,11 @@
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { runInChromium, readPathOptions } = require('./cdp.js');
+const { checkList, runInChromium, readPathOptions } = require('./cdp.js');
 
 const options = readPathOptions(process.argv.slice(2), ['plot', 'explore', 'work']);
-const failures = [];
-let checks = 0;
-
-function check(condition, message) {
-  checks++;
-  if (!condition) {
-    failures.push(message);
-    console.log('FAILED: ' + message);
-  }
-  return condition;
-}
+const checks = checkList();
+const check = checks.check;
 
 // ---- The file's own view of itself ----------------------------------------
 
@@ -229,4 +220,4 @@ runInChromium(options.chromium, options.work, async (browser) => {
   } finally {
     for (const f of scratch) fs.rmSync(path.join(options.work, f), { force: true });
   }
-}, () => failures, () => checks);
+}, checks);

@@ -8,29 +8,11 @@
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { findChromium, Browser, readPng } = require('./cdp.js');
+const { readPng, checkList, runInChromium, readPathOptions } = require('./cdp.js');
 
-const options = readOptions(process.argv.slice(2));
-const failures = [];
-let checks = 0;
-
-function readOptions(args) {
-  const o = {};
-  for (let i = 0; i + 1 < args.length; i += 2) o[args[i].replace(/^--/, '')] = args[i + 1];
-  for (const needed of ['plot', 'explore', 'small-page', 'golden', 'work'])
-    if (!o[needed]) throw new Error('missing --' + needed);
-  for (const given of ['plot', 'explore', 'small-page', 'golden', 'work']) o[given] = path.resolve(o[given]);
-  return o;
-}
-
-function check(condition, message) {
-  checks++;
-  if (!condition) {
-    failures.push(message);
-    console.log('FAILED: ' + message);
-  }
-  return condition;
-}
+const options = readPathOptions(process.argv.slice(2), ['plot', 'explore', 'small-page', 'golden', 'work']);
+const checks = checkList();
+const check = checks.check;
 
 // ---- The files' own view of themselves ----------------------------------
 
@@ -804,35 +786,13 @@ async function checkAdvice(stop, name, xOf) {
     `${name}: the advised run ends at ${last}, the view's last value is at ${want}`);
 }
 
-async function main() {
-  const chromium = findChromium(options.chromium);
-  if (!chromium) {
-    if (process.env.CI) {
-      console.log('FAILED: chromium is missing (Debian package chromium); CI installs it');
-      process.exit(1);
-    }
-    console.log('browser tests skipped: chromium is not installed (Debian package chromium)');
-    return;
-  }
-  fs.mkdirSync(options.work, { recursive: true });
-  const browser = await Browser.start(chromium);
-  try {
-    const tab = await browser.openTab();
-    await goldenPages(tab);
-    await cutFile(tab);
-    const edgeBlocks = await edgeSweep(tab);
-    await manyRanges(tab);
-    await goToExample(tab);
-    await millionValues(tab);
-    await touch(browser, edgeBlocks);
-  } finally {
-    await browser.close();
-  }
-  console.log(`${checks} checks, ${failures.length} failed`);
-  if (failures.length) process.exit(1);
-}
-
-main().catch((e) => {
-  console.log('FAILED: ' + (e.stack || e));
-  process.exit(1);
-});
+runInChromium(options.chromium, options.work, async (browser) => {
+  const tab = await browser.openTab();
+  await goldenPages(tab);
+  await cutFile(tab);
+  const edgeBlocks = await edgeSweep(tab);
+  await manyRanges(tab);
+  await goToExample(tab);
+  await millionValues(tab);
+  await touch(browser, edgeBlocks);
+}, checks);
