@@ -75,7 +75,16 @@ inline void appendEscape(std::string& out, unsigned char b) {
 // an unprintable byte (within that form a backslash and a single quote are
 // escaped too).
 inline std::string quotedArgument(std::string_view argument) {
-  if (!quoting::hasUnprintable(argument)) return "'" + std::string(argument) + "'";
+  if (!quoting::hasUnprintable(argument)) {
+    // Appended a piece at a time: GCC 12 at -O3 warns falsely of an overlap
+    // in "'" + std::string(...).
+    std::string plain;
+    plain.reserve(argument.size() + 2);
+    plain += '\'';
+    plain.append(argument);
+    plain += '\'';
+    return plain;
+  }
   std::string out = "$'";
   for (std::size_t at = 0; at < argument.size();) {
     const std::size_t length = quoting::printableLength(argument, at);
