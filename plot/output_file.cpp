@@ -17,15 +17,6 @@ std::string failure(const std::string& doing, const std::string& output, os::Err
   return doing + " " + output + ": " + os::errorText(error);
 }
 
-const char* doingOf(os::ReplaceStep step) {
-  switch (step) {
-    case os::ReplaceStep::create:
-    case os::ReplaceStep::write: return "cannot write";
-    case os::ReplaceStep::rename: break;
-  }
-  return "cannot replace";
-}
-
 }  // namespace
 
 OutputCheck checkOutput(const std::string& output, const std::string& input) {
@@ -59,22 +50,9 @@ OutputCheck checkOutput(const std::string& output, const std::string& input) {
 }
 
 std::string writeOutputFile(const std::string& output, std::string_view content) {
-  os::OutputTarget target;
-  if (const os::ErrorCode error = os::inspectTarget(output, target); error != 0)
-    return failure("cannot write", output, error);
-  switch (target.kind) {
-    case os::TargetKind::directory: return "cannot write " + output + ": it is a directory";
-    case os::TargetKind::other:
-      if (const os::ErrorCode error = os::writeInto(target, content); error != 0)
-        return failure("cannot write", output, error);
-      return {};
-    case os::TargetKind::missing:
-    case os::TargetKind::regularFile: break;
-  }
-  os::ReplaceStep step{};
-  if (const os::ErrorCode error = os::replaceWhole(target, content, step); error != 0)
-    return failure(doingOf(step), output, error);
-  return {};
+  OutputStream out(output);
+  out.write(content);
+  return out.commit();
 }
 
 struct OutputStream::Target {

@@ -75,36 +75,24 @@ struct TemporaryFile {
   std::uint32_t owner = 0, group = 0;
 };
 
-// The steps of replaceWhole, for callers that need them apart.  Each
-// failure removes the temporary file; so does discardTemporary.
+// A whole replacement, in steps, so that the content may be written a
+// piece at a time.  createTemporaryBeside opens an existing target for
+// writing (refusing a file that the runner could not write, before
+// anything is made), then makes a new file in the target's folder, under a
+// name made for this run whose length does not depend on the target's (no
+// counter: nothing left by other runs is in the way).  putInPlace gives
+// that file the replaced file's owner, group and permission bits (a new
+// file: 0666 less the umask) and lets it take the target's place in one
+// step; until then the old file stays whole.  Where the owner or group
+// cannot be given to it (a file of another user in a folder that the
+// runner may write), the opened target is cut to nothing and the finished
+// picture written into it instead, as cp does.  Each failure removes the
+// temporary file; so do discardTemporary and a signal whose default ends
+// the process (on Windows a console event).
 ErrorCode createTemporaryBeside(const OutputTarget& target, TemporaryFile& temporary);
 ErrorCode writeTemporary(TemporaryFile& temporary, std::string_view content);
 ErrorCode putInPlace(TemporaryFile& temporary, const OutputTarget& target);
 void discardTemporary(TemporaryFile& temporary);
-
-// The step of a replacement that failed.
-enum class ReplaceStep { create, write, rename };
-
-// Opens an existing target for writing (refusing a file that the runner
-// could not write, before anything is made), then writes `content` to a
-// new file in the target's folder, under a name made for this run whose
-// length does not depend on the target's (no counter: nothing left by
-// other runs is in the way).  That file gets the replaced file's owner,
-// group and permission bits (a new file: 0666 less the umask) and takes
-// the target's place in one step; until then the old file stays whole.
-// Where the owner or group cannot be given to it (a file of another user
-// in a folder that the runner may write), the opened target is cut to
-// nothing and the finished picture written into it instead, as cp does.  The temporary file is removed on failure and when a signal
-// whose default ends the process (on Windows a console event) ends it.
-inline ErrorCode replaceWhole(const OutputTarget& target, std::string_view content, ReplaceStep& failed) {
-  TemporaryFile temporary;
-  failed = ReplaceStep::create;
-  if (const ErrorCode error = createTemporaryBeside(target, temporary); error != 0) return error;
-  failed = ReplaceStep::write;
-  if (const ErrorCode error = writeTemporary(temporary, content); error != 0) return error;
-  failed = ReplaceStep::rename;
-  return putInPlace(temporary, target);
-}
 
 // Writes `content` into the existing non-regular file, as cp does.
 ErrorCode writeInto(const OutputTarget& target, std::string_view content);
